@@ -1,0 +1,89 @@
+// kelpra: turns a tokenised BASIC program in a .VZ program image into BASIC text.
+//
+// Exit status: 0 after a conversion, 1 after a rejected file, 2 after a failure report,
+// 130 after a break; a terminating signal ends the process by that signal, after the
+// terminal has been restored.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+#include "converter/conversion_run.h"
+#include "services/byte_file.h"
+#include "services/console.h"
+#include "services/posix_console_io.h"
+#include "services/run_ends.h"
+
+namespace {
+
+constexpr int kConverted = 0;
+constexpr int kRejected = 1;
+constexpr int kFailed = 2;
+constexpr int kBroken = 130;
+constexpr int kOutOfMemory = 7;
+
+// A closed standard descriptor would otherwise be taken by the first file opened.
+void occupyStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    }
+  }
+}
+
+int exitStatus(kelpra::EndCause cause, kelpra::RunOutcome outcome) {
+  switch (cause) {
+    case kelpra::EndCause::Normal:
+      return outcome == kelpra::RunOutcome::Converted ? kConverted : kRejected;
+    case kelpra::EndCause::Failure:
+      return kFailed;
+    case kelpra::EndCause::Break:
+      break;
+  }
+  return kBroken;
+}
+
+}  // namespace
+
+int main() {
+  occupyStandardDescriptors();
+  int status = kFailed;
+  int signal = 0;
+  {
+    // Settles the channels and switches the interrupt key off before the first output.
+    kelpra::PosixConsoleIo io;
+    const bool interactiveConsole = io.inputIsConsole() && io.outputIsConsole();
+    kelpra::Console console(io);
+    kelpra::FileTable files;
+    kelpra::RunEnds ends(console, files, interactiveConsole);
+    try {
+      auto outcome = kelpra::RunOutcome::Rejected;
+      kelpra::EndCause cause;
+      try {
+        outcome = kelpra::runConversion(console, files);
+        cause = ends.endRun();
+      } catch (const kelpra::RunFailure& failure) {
+        cause = ends.reportFailure(failure);
+      } catch (const kelpra::RunBreak&) {
+        cause = ends.breakRun();
+      } catch (const std::bad_alloc&) {
+        cause = ends.reportFailure(
+            kelpra::RunFailure(kOutOfMemory, kelpra::CallSite::current()));
+      }
+      status = exitStatus(cause, outcome);
+      signal = io.terminatingSignal();
+    } catch (const kelpra::RunSignal& caught) {
+      signal = caught.signal;
+    }
+    // Leaving the scope closes what is still open and restores the terminal and the
+    // signal handling as they were found.
+  }
+  if (signal != 0) {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+  }
+  return status;
+}

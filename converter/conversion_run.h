@@ -1,0 +1,20 @@
+#pragma once
+
+#include "services/byte_file.h"
+#include "services/console.h"
+
+namespace kelpra {
+
+// How a run that was not cut short ended.
+enum class RunOutcome {
+  // The program text was written and both files are closed.
+  Converted,
+  // The input is no BASIC program image; both files are still open.
+  Rejected,
+};
+
+// One run: the greeting, the two questions, the output replaced by a new file holding the
+// header line, the type test, then the rejection line or the conversion.
+RunOutcome runConversion(Console& console, FileTable& files);
+
+}  // namespace kelpra
