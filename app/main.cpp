@@ -70,8 +70,7 @@ int main() {
       } catch (const kelpra::RunBreak&) {
         cause = ends.breakRun();
       } catch (const std::bad_alloc&) {
-        cause = ends.reportFailure(
-            kelpra::RunFailure(kOutOfMemory, kelpra::CallSite::current()));
+        cause = ends.reportFailure(kelpra::RunFailure(kOutOfMemory, kelpra::CallSite::current()));
       }
       status = exitStatus(cause, outcome);
       signal = io.terminatingSignal();

@@ -29,7 +29,9 @@ unsigned lineNumberAt(const ByteFile& input, Offset offset, CallSite site) {
   return static_cast<unsigned char>(low[0]) + 256u * static_cast<unsigned char>(high[0]);
 }
 
-std::string lineNumberText(unsigned number) { return std::to_string(number) + ' '; }
+std::string lineNumberText(unsigned number) {
+  return std::to_string(number) + ' ';
+}
 
 void translateByte(unsigned char byte, bool& inString, const KeywordTable& keywords,
                    std::string& text) {

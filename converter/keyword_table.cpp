@@ -6,17 +6,20 @@ namespace {
 
 // The texts in code order, from 128 on; "   " is three blanks.
 constexpr std::array<std::string_view, KeywordTable::kSize> kKeywordList{
-    "END", "FOR", "RESET", "SET", "CLS", "RANDOM", "   ", "NEXT", "DATA", "INPUT", "DIM", "READ",
-    "LET", "GOTO", "RUN", "IF", "RESTORE", "GOSUB", "RETURN", "REM", "STOP", "ELSE", "COPY",
-    "COLOR", "VERIFY", "DEFINT", "DEFSNG", "DEFDBL", "CRUN", "MODE", "SOUND", "RESUME", "OUT",
-    "   ", "DEFSTR", "ERROR", "   ", "   ", "TROFF", "TRON", "MERGE", "   ", "ON", "RENUM",
-    "   ", "   ", "   ", "LPRINT", "   ", "POKE", "PRINT", "CONT", "LIST", "LLIST", "DELETE",
-    "AUTO", "CLEAR", "CLOAD", "CSAVE", "NEW", "TAB(", "TO", "   ", "USING", "VARPTR", "USR",
-    "ERL", "ERR", "STRING$", "   ", "POINT", "   ", "MEM", "INKEY$", "THEN", "NOT", "STEP", "+",
-    "-", "*", "/", "^", "AND", "OR", ">", "=", "<", "SGN", "INT", "ABS", "FRE", "INP", "POS",
-    "SQR", "RND", "LOG", "EXP", "COS", "SIN", "TAN", "ATN", "PEEK", "   ", "   ", "   ", "   ",
-    "   ", "   ", "   ", "   ", "   ", "   ", "   ", "   ", "FIX", "LEN", "STR$", "VAL", "ASC",
-    "CHR$", "LEFT$", "RIGHT$", "MID$",
+    "END",    "FOR",    "RESET",  "SET",   "CLS",    "RANDOM",  "   ",    "NEXT",    "DATA",
+    "INPUT",  "DIM",    "READ",   "LET",   "GOTO",   "RUN",     "IF",     "RESTORE", "GOSUB",
+    "RETURN", "REM",    "STOP",   "ELSE",  "COPY",   "COLOR",   "VERIFY", "DEFINT",  "DEFSNG",
+    "DEFDBL", "CRUN",   "MODE",   "SOUND", "RESUME", "OUT",     "   ",    "DEFSTR",  "ERROR",
+    "   ",    "   ",    "TROFF",  "TRON",  "MERGE",  "   ",     "ON",     "RENUM",   "   ",
+    "   ",    "   ",    "LPRINT", "   ",   "POKE",   "PRINT",   "CONT",   "LIST",    "LLIST",
+    "DELETE", "AUTO",   "CLEAR",  "CLOAD", "CSAVE",  "NEW",     "TAB(",   "TO",      "   ",
+    "USING",  "VARPTR", "USR",    "ERL",   "ERR",    "STRING$", "   ",    "POINT",   "   ",
+    "MEM",    "INKEY$", "THEN",   "NOT",   "STEP",   "+",       "-",      "*",       "/",
+    "^",      "AND",    "OR",     ">",     "=",      "<",       "SGN",    "INT",     "ABS",
+    "FRE",    "INP",    "POS",    "SQR",   "RND",    "LOG",     "EXP",    "COS",     "SIN",
+    "TAN",    "ATN",    "PEEK",   "   ",   "   ",    "   ",     "   ",    "   ",     "   ",
+    "   ",    "   ",    "   ",    "   ",   "   ",    "   ",     "FIX",    "LEN",     "STR$",
+    "VAL",    "ASC",    "CHR$",   "LEFT$", "RIGHT$", "MID$",
 };
 
 }  // namespace

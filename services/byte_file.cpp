@@ -47,7 +47,9 @@ int kindFailure(const struct stat& st) {
 }
 
 // Write permission granted to nobody makes a file read-only for every user, root included.
-bool isWriteProtected(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+bool isWriteProtected(const struct stat& st) {
+  return (st.st_mode & 0222) == 0;
+}
 
 void checkOffset(Offset offset, const CallSite& site) {
   if (offset < 0 || offset > kLastOffset) throw RunFailure(kBadRecordNumber, site);
@@ -55,7 +57,9 @@ void checkOffset(Offset offset, const CallSite& site) {
 
 }  // namespace
 
-bool ByteFile::isOpen() const { return table_ != nullptr && table_->open_.count(id_) != 0; }
+bool ByteFile::isOpen() const {
+  return table_ != nullptr && table_->open_.count(id_) != 0;
+}
 
 int ByteFile::descriptor(const CallSite& site) const {
   if (table_ != nullptr) {

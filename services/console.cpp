@@ -38,16 +38,22 @@ void Console::clearScreen() {
   io_.writeDisplay(out);
 }
 
-void Console::printText(std::string_view text) { writeStandardOutput(text, true); }
+void Console::printText(std::string_view text) {
+  writeStandardOutput(text, true);
+}
 
 void Console::printLine(std::string_view text) {
   writeStandardOutput(text, true);
   lineEnd();
 }
 
-void Console::lineEnd() { writeStandardOutput("\n", false); }
+void Console::lineEnd() {
+  writeStandardOutput("\n", false);
+}
 
-void Console::printPlain(std::string_view text) { writeStandardOutput(text, false); }
+void Console::printPlain(std::string_view text) {
+  writeStandardOutput(text, false);
+}
 
 void Console::writeStandardOutput(std::string_view text, bool fitRule) {
   followResize();
@@ -155,8 +161,8 @@ void Console::moveEchoCursor(const Echo& echo, std::size_t index, std::string& o
 
 void Console::redraw(Echo& echo, const LineEditor& editor) {
   const std::string& reply = editor.reply();
-  const auto mismatch = std::mismatch(echo.shown.begin(), echo.shown.end(), reply.begin(),
-                                      reply.end());
+  const auto mismatch =
+      std::mismatch(echo.shown.begin(), echo.shown.end(), reply.begin(), reply.end());
   const auto from = static_cast<std::size_t>(mismatch.first - echo.shown.begin());
   std::string out;
   sequences::hideCursor(out);
@@ -174,7 +180,9 @@ void Console::redraw(Echo& echo, const LineEditor& editor) {
   io_.writeDisplay(out);
 }
 
-void Console::beep() { writeStandardOutput("\a", false); }
+void Console::beep() {
+  writeStandardOutput("\a", false);
+}
 
 void Console::readAnyKey() {
   io_.discardTypedAhead();

@@ -52,7 +52,9 @@ void DisplayModel::lineEnd(std::string& out) {
   ++scrolls_;
 }
 
-void DisplayModel::bell(std::string& out) { out += '\a'; }
+void DisplayModel::bell(std::string& out) {
+  out += '\a';
+}
 
 void DisplayModel::moveTo(int row, int column, std::string& out) {
   row_ = std::clamp(row, 1, textRows());

@@ -10,7 +10,9 @@ namespace kelpra {
 
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool hasControlByte(std::string_view name) {
   return std::any_of(name.begin(), name.end(),
@@ -18,7 +20,8 @@ bool hasControlByte(std::string_view name) {
 }
 
 // The first entry of the directory that equals the component without regard to case.
-std::optional<std::string> caseBlindMatch(const std::string& directory, std::string_view component) {
+std::optional<std::string> caseBlindMatch(const std::string& directory,
+                                          std::string_view component) {
   const auto entries = listDirectory(directory.empty() ? std::string(".") : directory);
   if (!entries) return std::nullopt;
   for (const auto& entry : *entries) {
@@ -40,9 +43,9 @@ bool hasWildcard(std::string_view text) {
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return lowerAscii(x) == lowerAscii(y);
+         });
 }
 
 bool matchesPattern(std::string_view pattern, std::string_view name) {

@@ -66,7 +66,9 @@ void PosixConsoleIo::writeDisplay(std::string_view bytes) {
   writeAll(displayFd_, bytes);
 }
 
-void PosixConsoleIo::writeOutput(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
+void PosixConsoleIo::writeOutput(std::string_view bytes) {
+  writeAll(STDOUT_FILENO, bytes);
+}
 
 int PosixConsoleIo::readByte(int waitMilliseconds) {
   while (true) {

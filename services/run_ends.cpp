@@ -12,8 +12,8 @@ constexpr int kKeyWaitPauseMilliseconds = 200;
 std::string failureReportText(const RunFailure& failure) {
   std::string module(kModuleName);
   module.resize(8, ' ');
-  return std::string(failureText(failure.number())) + " in " + "module " + module +
-         " at address " + callSiteText(failure.site());
+  return std::string(failureText(failure.number())) + " in " + "module " + module + " at address " +
+         callSiteText(failure.site());
 }
 
 void RunEnds::writeReport(const RunFailure& failure) {
@@ -22,7 +22,9 @@ void RunEnds::writeReport(const RunFailure& failure) {
   console_.lineEnd();
 }
 
-EndCause RunEnds::endRun() { return endSteps(EndCause::Normal); }
+EndCause RunEnds::endRun() {
+  return endSteps(EndCause::Normal);
+}
 
 EndCause RunEnds::reportFailure(const RunFailure& failure) {
   writeReport(failure);

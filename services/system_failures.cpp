@@ -15,7 +15,9 @@ constexpr int kPathFileAccessError = 75;
 constexpr int kPathNotFound = 76;
 }  // namespace
 
-bool isAccessRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+bool isAccessRefusal(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
 
 int failureForSystemError(FileStep step, int error) {
   switch (error) {
@@ -31,7 +33,7 @@ int failureForSystemError(FileStep step, int error) {
     case EROFS:
       // A write-protected medium.
       return step == FileStep::Create || step == FileStep::Delete ? kPermissionDenied
-                                                                   : kPathFileAccessError;
+                                                                  : kPathFileAccessError;
     case ENOSPC:
     case EDQUOT:
       if (step == FileStep::Create) return kTooManyFiles;

@@ -11,8 +11,12 @@ namespace {
 volatile sig_atomic_t gTerminatingSignal = 0;
 volatile sig_atomic_t gResized = 0;
 
-void noteTerminating(int signal) { gTerminatingSignal = signal; }
-void noteResize(int) { gResized = 1; }
+void noteTerminating(int signal) {
+  gTerminatingSignal = signal;
+}
+void noteResize(int) {
+  gResized = 1;
+}
 
 }  // namespace
 
@@ -76,7 +80,9 @@ SignalFlags::~SignalFlags() {
   }
 }
 
-int SignalFlags::terminating() { return gTerminatingSignal; }
+int SignalFlags::terminating() {
+  return gTerminatingSignal;
+}
 
 bool SignalFlags::takeResize() {
   if (gResized == 0) return false;

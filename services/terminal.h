@@ -40,8 +40,8 @@ class SignalFlags {
   static bool takeResize();
 
  private:
-  static constexpr int kHandled[] = {SIGINT, SIGPIPE, SIGXFSZ, SIGTSTP,
-                                     SIGTERM, SIGHUP, SIGQUIT, SIGWINCH};
+  static constexpr int kHandled[] = {SIGINT,  SIGPIPE, SIGXFSZ, SIGTSTP,
+                                     SIGTERM, SIGHUP,  SIGQUIT, SIGWINCH};
   struct sigaction saved_[sizeof kHandled / sizeof kHandled[0]];
 };
 

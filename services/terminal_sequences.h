@@ -16,15 +16,31 @@ namespace sequences {
 inline void cursorTo(std::string& out, int row, int column) {
   out += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
-inline void eraseDisplay(std::string& out) { out += "\x1b[0m\x1b[2J"; }
+inline void eraseDisplay(std::string& out) {
+  out += "\x1b[0m\x1b[2J";
+}
 inline void setScrollRegion(std::string& out, int top, int bottom) {
   out += "\x1b[" + std::to_string(top) + ';' + std::to_string(bottom) + 'r';
 }
-inline void resetScrollRegion(std::string& out) { out += "\x1b[r"; }
-inline void saveCursor(std::string& out) { out += "\x1b" "7"; }
-inline void restoreCursor(std::string& out) { out += "\x1b" "8"; }
-inline void hideCursor(std::string& out) { out += "\x1b[?25l"; }
-inline void showCursor(std::string& out) { out += "\x1b[?25h"; }
+inline void resetScrollRegion(std::string& out) {
+  out += "\x1b[r";
+}
+inline void saveCursor(std::string& out) {
+  out +=
+      "\x1b"
+      "7";
+}
+inline void restoreCursor(std::string& out) {
+  out +=
+      "\x1b"
+      "8";
+}
+inline void hideCursor(std::string& out) {
+  out += "\x1b[?25l";
+}
+inline void showCursor(std::string& out) {
+  out += "\x1b[?25h";
+}
 
 }  // namespace sequences
 }  // namespace kelpra

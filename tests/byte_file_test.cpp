@@ -1,0 +1,275 @@
+#include "services/byte_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "services/file_names.h"
+#include "tests/support/child_process.h"
+#include "tests/support/failure_matchers.h"
+#include "tests/support/temp_dir.h"
+
+namespace kelpra {
+namespace {
+
+using test::failureOf;
+using test::fileExists;
+using test::inChild;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+class ByteFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::getcwd(previous_, sizeof previous_), previous_);
+    ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(::chdir(previous_), 0); }
+
+  TempDir dir_;
+  FileTable files_;
+  char previous_[PATH_MAX];
+};
+
+TEST_F(ByteFileTest, OpeningRefusesTheNamesAndThingsItCannotTake) {
+  writeFile("plain.txt", "x");
+  ASSERT_EQ(::mkdir("adir", 0755), 0);
+  ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", "sock");
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  const struct {
+    std::string name;
+    int failure;
+  } cases[] = {
+      {"", 52},
+      {"a\x01"
+       "b.vz",
+       64},
+      {"tab\tname", 64},
+      {"*.vz", 64},
+      {"adir/ga?e.vz", 64},
+      {std::string(300, 'n'), 64},
+      {"missing/x.vz", 76},
+      {"plain.txt/x.vz", 76},
+      {"adir", 75},
+      {"adir/", 75},
+      {"/dev/null", 54},
+      {"fifo", 54},
+      {"sock", 54},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(failureOf([&] { files_.openOrCreate(c.name); }), c.failure) << c.name;
+  }
+  EXPECT_EQ(files_.openCount(), 0u);
+  ::close(sock);
+}
+
+TEST_F(ByteFileTest, OrdinaryCharactersAndSeveralPeriodsAreNotRefused) {
+  for (const std::string name : {"Title (1984)(Publisher, A)[a].vz", "PROG_v2.1.VZ", "A.B.VZ",
+                                 "A+B.VZ", "q\"u;o:t<e=d>|.vz", " blank "}) {
+    EXPECT_EQ(failureOf([&] { files_.close(files_.openOrCreate(name)); }), 0) << name;
+    EXPECT_TRUE(fileExists(name)) << name;
+  }
+}
+
+TEST_F(ByteFileTest, NamesAreFoundWithoutRegardToCase) {
+  ASSERT_EQ(::mkdir("Sub", 0755), 0);
+  writeFile("Sub/Game.VZ", "game");
+  writeFile("a.vz", "lower");
+  writeFile("A.VZ", "upper");
+  const struct {
+    std::string name;
+    std::string content;
+  } cases[] = {
+      {"SUB/GAME.vz", "game"}, {"sub/game.VZ", "game"}, {"a.vz", "lower"},  // an exact match wins
+      {"A.VZ", "upper"},       {"a.VZ", "upper"},  // else the first in byte order
+  };
+  for (const auto& c : cases) {
+    const ByteFile file = files_.openOrCreate(c.name);
+    std::string bytes(c.content.size(), '?');
+    file.readAt(0, bytes);
+    EXPECT_EQ(bytes, c.content) << c.name;
+    files_.close(file);
+  }
+  // A new file keeps its last component as typed, in the directory as found.
+  files_.close(files_.openOrCreate("SUB/New.Bas"));
+  EXPECT_TRUE(fileExists("Sub/New.Bas"));
+}
+
+TEST_F(ByteFileTest, OpeningCreatesAMissingFileAndChangesNoExistingOne) {
+  const ByteFile created = files_.openOrCreate("new.bas");
+  EXPECT_EQ(created.access(), Access::ReadWrite);
+  EXPECT_EQ(created.length(), 0);
+  files_.close(created);
+  EXPECT_EQ(readFile("new.bas"), "");
+
+  writeFile("old.bas", "keep these bytes");
+  files_.close(files_.openOrCreate("old.bas"));
+  EXPECT_EQ(readFile("old.bas"), "keep these bytes");
+}
+
+TEST_F(ByteFileTest, ReadsFillTheBufferAndGiveZerosPastTheEnd) {
+  writeFile("ten", "0123456789");
+  const ByteFile file = files_.openOrCreate("ten");
+  const struct {
+    Offset offset;
+    std::size_t size;
+    std::string expected;
+  } cases[] = {
+      {0, 3, "012"},
+      {9, 2, std::string("9\0", 2)},
+      {10, 1, std::string(1, '\0')},
+      {21, 1, std::string(1, '\0')},
+      {kLastOffset, 2, std::string(2, '\0')},
+      {0, 0, ""},
+      {1000, 0, ""},
+  };
+  for (const auto& c : cases) {
+    std::string buffer(c.size, 'x');
+    file.readAt(c.offset, buffer);
+    EXPECT_EQ(buffer, c.expected) << c.offset;
+  }
+  EXPECT_EQ(file.length(), 10);
+}
+
+TEST_F(ByteFileTest, WritesReplaceAndExtendButNeverTouchPastTheirEnd) {
+  writeFile("header", std::string(85, 'h'));
+  const ByteFile file = files_.openOrCreate("header");
+  file.writeAt(0, "H");
+  EXPECT_EQ(file.length(), 85);
+  file.writeAt(85, "\r\n");
+  EXPECT_EQ(file.length(), 87);
+  file.writeAt(5000, "");
+  EXPECT_EQ(file.length(), 87);
+  files_.close(file);
+  EXPECT_EQ(readFile("header"), "H" + std::string(84, 'h') + "\r\n");
+}
+
+TEST_F(ByteFileTest, OffsetsOutsideTheRangeAndClosedFilesFail) {
+  const ByteFile file = files_.openOrCreate("f");
+  std::string one(1, '\0');
+  for (const Offset offset : {-1, INT_MIN, INT_MAX}) {
+    EXPECT_EQ(failureOf([&] { file.readAt(offset, one); }), 63) << offset;
+    EXPECT_EQ(failureOf([&] { file.writeAt(offset, "x"); }), 63) << offset;
+  }
+  files_.close(file);
+  EXPECT_EQ(failureOf([&] { files_.close(file); }), 0);  // a second close does nothing
+  EXPECT_EQ(failureOf([&] { file.readAt(0, one); }), 52);
+  EXPECT_EQ(failureOf([&] { file.writeAt(0, "x"); }), 52);
+  EXPECT_EQ(failureOf([&] { file.length(); }), 52);
+  EXPECT_EQ(failureOf([&] { ByteFile().length(); }), 52);
+}
+
+TEST_F(ByteFileTest, TheSameNameOpenTwiceSharesEveryByteAtOnce) {
+  const ByteFile first = files_.openOrCreate("shared.bas");
+  const ByteFile second = files_.openOrCreate("SHARED.BAS");
+  second.writeAt(0, "AB");
+  std::string bytes(2, '\0');
+  first.readAt(0, bytes);
+  EXPECT_EQ(bytes, "AB");
+  EXPECT_EQ(first.length(), 2);
+  EXPECT_EQ(files_.openCount(), 2u);
+  files_.closeAll();
+  EXPECT_EQ(files_.openCount(), 0u);
+  EXPECT_FALSE(first.isOpen());
+}
+
+TEST_F(ByteFileTest, AFileThatNobodyMayWriteIsReadOnlyForEveryone) {
+  writeFile("locked.bas", "locked");
+  ASSERT_EQ(::chmod("locked.bas", 0444), 0);
+  const ByteFile file = files_.openOrCreate("locked.bas");
+  EXPECT_EQ(file.access(), Access::ReadOnly);
+  std::string bytes(6, '\0');
+  file.readAt(0, bytes);
+  EXPECT_EQ(bytes, "locked");
+  EXPECT_EQ(failureOf([&] { file.writeAt(0, "x"); }), 75);
+  files_.close(file);
+  EXPECT_EQ(failureOf([&] { files_.deleteFile("locked.bas"); }), 75);
+  EXPECT_EQ(readFile("locked.bas"), "locked");
+}
+
+TEST_F(ByteFileTest, DeletingFindsNamesAndPatternsWithoutRegardToCase) {
+  writeFile("One.tmp", "");
+  writeFile("TWO.TMP", "");
+  writeFile("keep.bas", "");
+  ASSERT_EQ(::mkdir("dir.tmp", 0755), 0);
+  files_.deleteFile("*.tmp");
+  EXPECT_FALSE(fileExists("One.tmp"));
+  EXPECT_FALSE(fileExists("TWO.TMP"));
+  EXPECT_TRUE(fileExists("dir.tmp"));  // directories never match
+  files_.deleteFile("KEEP.BAS");
+  EXPECT_FALSE(fileExists("keep.bas"));
+  writeFile("k1", "");
+  files_.deleteFile("K?");
+  EXPECT_FALSE(fileExists("k1"));
+}
+
+TEST_F(ByteFileTest, DeletingFailsWithoutTouchingWhatItMustNot) {
+  writeFile("open.bas", "");
+  const ByteFile open = files_.openOrCreate("open.bas");
+  ASSERT_EQ(::mkdir("adir", 0755), 0);
+  ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+  const struct {
+    std::string name;
+    int failure;
+  } cases[] = {
+      {"nothing.bas", 53}, {"", 53},          {"*.none", 53},      {"adir", 53},
+      {"open.bas", 55},    {"OPEN.*", 55},    {"fifo", 54},        {"/dev/null", 54},
+      {"bad\x02name", 64}, {"missing/x", 76}, {"missing/*.x", 76},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(failureOf([&] { files_.deleteFile(c.name); }), c.failure) << c.name;
+  }
+  EXPECT_TRUE(fileExists("open.bas"));
+  EXPECT_TRUE(fileExists("fifo"));
+  EXPECT_TRUE(fileExists("/dev/null"));
+  files_.close(open);
+}
+
+TEST_F(ByteFileTest, AFullDiskClosesTheFileAndKeepsWhatItTook) {
+  EXPECT_EQ(inChild([] {
+              ::signal(SIGXFSZ, SIG_IGN);
+              const rlimit limit{100, 100};
+              ::setrlimit(RLIMIT_FSIZE, &limit);
+              FileTable files;
+              const ByteFile file = files.openOrCreate("full.bas");
+              file.writeAt(0, std::string(90, 'a'));
+              const int partial = failureOf([&] { file.writeAt(90, std::string(20, 'b')); });
+              FileTable again;
+              const ByteFile more = again.openOrCreate("more.bas");
+              more.writeAt(0, std::string(100, 'c'));
+              const int none = failureOf([&] { more.writeAt(100, "d"); });
+              return partial == 61 && !file.isOpen() && files.openCount() == 0 &&
+                     readFile("full.bas") == std::string(90, 'a') + std::string(10, 'b') &&
+                     none == 61 && !more.isOpen();
+            }),
+            0);
+}
+
+TEST_F(ByteFileTest, NoFileHandleLeftIsAnAccessError) {
+  writeFile("exists.vz", "");
+  EXPECT_EQ(inChild([] {
+              FileTable files;
+              const rlimit limit{3, 3};
+              ::setrlimit(RLIMIT_NOFILE, &limit);
+              return failureOf([&] { files.openOrCreate("exists.vz"); }) == 75;
+            }),
+            0);
+}
+
+}  // namespace
+}  // namespace kelpra

@@ -1,0 +1,212 @@
+// The program itself on redirected streams: exact transcripts, files and exit statuses.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace kelpra {
+namespace {
+
+using test::fileExists;
+using test::kelpraBinary;
+using test::ProgramResult;
+using test::readFile;
+using test::runProgram;
+using test::TempDir;
+using test::writeFile;
+
+const std::string kHeader =
+    "0  'Graphics characters are represented by ~ and inverse text is converted to normal\n";
+const std::string kGreeting =
+    "This program will convert a .VZ file to basic .BAS format\r\n\r\n\r\n";
+
+// What the transcript holds up to the second reply.
+std::string questions(const std::string& input, const std::string& output) {
+  return kGreeting + "Name of .VZ file to convert? " + input + "\r\n\r\n\r\n" +
+         "Name of .BAS output file? " + output + "\r\n";
+}
+
+std::string replies(const std::string& input, const std::string& output) {
+  return input + "\r\n" + output + "\r\n";
+}
+
+// 10 PRINT "HI"
+std::string smallImage() {
+  std::string image(24, '\0');
+  image[21] = static_cast<char>(240);
+  image += std::string("\xe9\x7a\x0a\x00\xb2\x20\x22HI\x22\x00\x00\x00", 13);
+  return image;
+}
+
+// True when the text is the whole report of a failure, whatever its call site's address.
+bool isReport(const std::string& text, const std::string& message) {
+  const std::string start = "\r\n" + message + " in module KELPRA   at address ";
+  if (text.size() != start.size() + 11 || text.compare(0, start.size(), start) != 0) return false;
+  const std::string address = text.substr(start.size(), 9);
+  for (std::size_t i = 0; i < address.size(); ++i) {
+    const char c = address[i];
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    if (i == 4 ? c != ':' : !hex) return false;
+  }
+  return text.substr(text.size() - 2) == "\r\n";
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramResult run(const std::string& input) {
+    return runProgram(kelpraBinary(), input, dir_.path());
+  }
+  TempDir dir_;
+};
+
+TEST_F(ProgramTest, AConversion) {
+  writeFile(dir_ / "GAME.VZ", smallImage());
+  const ProgramResult result = run(replies("game.vz", "GAME.BAS"));
+  EXPECT_EQ(result.output, questions("game.vz", "GAME.BAS") +
+                               "\r\n\r\n\r\n\r\nConverting .VZ file to .BAS file\r\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(readFile(dir_ / "GAME.BAS"), kHeader + "10 PRINT  \"HI\"\r\n0 ");
+  EXPECT_EQ(readFile(dir_ / "GAME.VZ"), smallImage());
+}
+
+TEST_F(ProgramTest, AMissingInputIsCreatedEmptyAndRejectedAroundTheFitRule) {
+  for (const std::size_t length : {43u, 44u}) {
+    const std::string name = std::string(length - 3, 'n') + ".vz";
+    const ProgramResult result = run(replies(name, "out.bas"));
+    const std::string between = length == 43 ? "" : "\r\n";
+    EXPECT_EQ(result.output, questions(name, "out.bas") + "\r\n\r\n\a\a\a" + name + between +
+                                 " IS NOT a .VZ basic format file!!!\r\n")
+        << length;
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(readFile(dir_ / name), "");
+    EXPECT_EQ(readFile(dir_ / "out.bas"), kHeader);
+  }
+}
+
+TEST_F(ProgramTest, MachineCodeIsRejected) {
+  std::string image = smallImage();
+  image[21] = static_cast<char>(241);
+  writeFile(dir_ / "CODE.VZ", image);
+  const ProgramResult result = run(replies("CODE.VZ", "CODE.BAS"));
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(readFile(dir_ / "CODE.BAS"), kHeader);
+}
+
+TEST_F(ProgramTest, RedoFromStartAndQuotedNames) {
+  writeFile(dir_ / "A, B.VZ", smallImage());
+  const ProgramResult result = run("A, B.VZ\r\n\"A, B.VZ\"\r\nout.bas\r\n");
+  EXPECT_EQ(result.output, kGreeting + "Name of .VZ file to convert? A, B.VZ\r\n\r\n" +
+                               "Redo from start\r\n" +
+                               "Name of .VZ file to convert? \"A, B.VZ\"\r\n\r\n\r\n" +
+                               "Name of .BAS output file? out.bas\r\n" +
+                               "\r\n\r\n\r\n\r\nConverting .VZ file to .BAS file\r\n");
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+TEST_F(ProgramTest, ABreakAtAPrompt) {
+  const ProgramResult result = run("GAME.VZ\r\nGA\x03");
+  EXPECT_EQ(result.output, kGreeting + "Name of .VZ file to convert? GAME.VZ\r\n\r\n\r\n" +
+                               "Name of .BAS output file? *Break*");
+  EXPECT_EQ(result.exitStatus, 130);
+  EXPECT_FALSE(fileExists(dir_ / "GAME.VZ"));
+}
+
+TEST_F(ProgramTest, InputPastEndOfFile) {
+  const ProgramResult result = run("GAME.VZ\r\nGAME.BAS\n");
+  const std::string start =
+      kGreeting + "Name of .VZ file to convert? GAME.VZ\r\n\r\n\r\n" + "Name of .BAS output file? ";
+  ASSERT_EQ(result.output.substr(0, start.size()), start);
+  EXPECT_TRUE(isReport(result.output.substr(start.size()), "Input past end of file"))
+      << result.output;
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_FALSE(fileExists(dir_ / "GAME.BAS"));
+}
+
+TEST_F(ProgramTest, FailuresAreReportedAndLeaveTheFilesAlone) {
+  writeFile(dir_ / "GAME.VZ", smallImage());
+  writeFile(dir_ / "LOCKED.BAS", "keep me");
+  ASSERT_EQ(::chmod((dir_ / "LOCKED.BAS").c_str(), 0444), 0);
+  writeFile(dir_ / "file", "");
+  const struct {
+    std::string output;
+    std::string message;
+  } cases[] = {
+      {"missing/GAME.BAS", "Path not found"},   {"file/GAME.BAS", "Path not found"},
+      {"LOCKED.BAS", "Path/File access error"}, {"*.BAS", "Bad file name"},
+      {".", "Path/File access error"},          {"/dev/null", "Bad file mode"},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult result = run(replies("GAME.VZ", c.output));
+    const std::string start = questions("GAME.VZ", c.output);
+    ASSERT_EQ(result.output.substr(0, start.size()), start) << c.output;
+    EXPECT_TRUE(isReport(result.output.substr(start.size()), c.message))
+        << c.output << ": " << result.output.substr(start.size());
+    EXPECT_EQ(result.exitStatus, 2) << c.output;
+  }
+  EXPECT_EQ(readFile(dir_ / "LOCKED.BAS"), "keep me");
+  EXPECT_EQ(readFile(dir_ / "GAME.VZ"), smallImage());
+}
+
+TEST_F(ProgramTest, TwoNamesOfOneFileAreRefusedAndTheInputKept) {
+  writeFile(dir_ / "GAME.VZ", smallImage());
+  ASSERT_EQ(::link((dir_ / "GAME.VZ").c_str(), (dir_ / "HARD.VZ").c_str()), 0);
+  ASSERT_EQ(::symlink("GAME.VZ", (dir_ / "SOFT.VZ").c_str()), 0);
+  const std::string refusal = "Output file must differ from the input file\r\n";
+  const ProgramResult result = run("GAME.VZ\r\ngame.vz\r\nHARD.VZ\r\n./soft.vz\r\nGAME.BAS\r\n");
+  EXPECT_EQ(result.output, questions("GAME.VZ", "game.vz") + refusal +
+                               "Name of .BAS output file? HARD.VZ\r\n" + refusal +
+                               "Name of .BAS output file? ./soft.vz\r\n" + refusal +
+                               "Name of .BAS output file? GAME.BAS\r\n" +
+                               "\r\n\r\n\r\n\r\nConverting .VZ file to .BAS file\r\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(readFile(dir_ / "GAME.VZ"), smallImage());
+  EXPECT_EQ(readFile(dir_ / "GAME.BAS"), kHeader + "10 PRINT  \"HI\"\r\n0 ");
+}
+
+TEST_F(ProgramTest, ALongerOutputIsReplacedWhole) {
+  writeFile(dir_ / "GAME.VZ", smallImage());
+  writeFile(dir_ / "Game.Bas", std::string(5000, 'o'));
+  EXPECT_EQ(run(replies("GAME.VZ", "GAME.BAS")).exitStatus, 0);
+  // The old file is gone; the new one has the name as typed.
+  EXPECT_FALSE(fileExists(dir_ / "Game.Bas"));
+  EXPECT_EQ(readFile(dir_ / "GAME.BAS"), kHeader + "10 PRINT  \"HI\"\r\n0 ");
+}
+
+std::vector<std::string> imagesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 3 && name.substr(name.size() - 3) == ".vz") names.push_back(name);
+    }
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(ProgramTest, TheWholeCorpusThroughTheProgram) {
+  const std::string corpus = test::corpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "corpus of real programs not found beside the project";
+  for (const auto& name : imagesIn(corpus + "/basic")) {
+    const ProgramResult result = run(replies(corpus + "/basic/" + name, "out.bas"));
+    EXPECT_EQ(result.exitStatus, 0) << name;
+    const std::string expected = corpus + "/basic/" + name.substr(0, name.size() - 3) + ".bas";
+    EXPECT_EQ(readFile(dir_ / "out.bas"), readFile(expected)) << name;
+  }
+  for (const auto& name : imagesIn(corpus + "/machine-code")) {
+    const ProgramResult result = run(replies(corpus + "/machine-code/" + name, "out.bas"));
+    EXPECT_EQ(result.exitStatus, 1) << name;
+    EXPECT_EQ(readFile(dir_ / "out.bas"), kHeader) << name;
+  }
+}
+
+}  // namespace
+}  // namespace kelpra

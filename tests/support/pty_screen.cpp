@@ -1,0 +1,206 @@
+#include "tests/support/pty_screen.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace kelpra::test {
+
+namespace {
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+const VTermScreenCallbacks kCallbacks = [] {
+  VTermScreenCallbacks callbacks{};
+  return callbacks;
+}();
+
+}  // namespace
+
+int PtyScreen::onBell(void* user) {
+  ++static_cast<PtyScreen*>(user)->bells_;
+  return 1;
+}
+
+PtyScreen::PtyScreen(const std::string& program, const std::string& directory, int rows,
+                     int columns, const std::map<std::string, std::string>& environment)
+    : rows_(rows), columns_(columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+  ::tcgetattr(slave_, &before_);
+
+  vterm_ = vterm_new(rows, columns);
+  vterm_set_utf8(vterm_, 1);
+  screen_ = vterm_obtain_screen(vterm_);
+  static VTermScreenCallbacks callbacks = kCallbacks;
+  callbacks.bell = &PtyScreen::onBell;
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_reset(screen_, 1);
+
+  child_ = ::fork();
+  if (child_ < 0) throw std::runtime_error("fork failed");
+  if (child_ == 0) {
+    ::setsid();
+    ::ioctl(slave_, TIOCSCTTY, 0);
+    ::dup2(slave_, STDIN_FILENO);
+    ::dup2(slave_, STDOUT_FILENO);
+    ::dup2(slave_, STDERR_FILENO);
+    ::close(master_);
+    if (slave_ > STDERR_FILENO) ::close(slave_);
+    ::setenv("TERM", "xterm", 1);
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_CTYPE");
+    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+    if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+}
+
+PtyScreen::~PtyScreen() {
+  if (!ended_ && child_ > 0) {
+    ::kill(child_, SIGKILL);
+    ::waitpid(child_, nullptr, 0);
+  }
+  ::close(master_);
+  ::close(slave_);
+  vterm_free(vterm_);
+}
+
+void PtyScreen::type(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(master_, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+void PtyScreen::feed(int milliseconds) {
+  pollfd output{master_, POLLIN, 0};
+  if (::poll(&output, 1, milliseconds) <= 0) return;
+  char buffer[4096];
+  const ssize_t got = ::read(master_, buffer, sizeof buffer);
+  if (got > 0) vterm_input_write(vterm_, buffer, static_cast<std::size_t>(got));
+}
+
+bool PtyScreen::waitUntil(const std::function<bool()>& condition, int milliseconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    feed(20);
+  }
+  return true;
+}
+
+bool PtyScreen::waitForText(std::string_view text, int milliseconds) {
+  return waitUntil(
+      [&] {
+        for (int r = 1; r <= rows_; ++r) {
+          if ((row(r) + std::string(columns_, ' ')).find(text) != std::string::npos) return true;
+        }
+        return false;
+      },
+      milliseconds);
+}
+
+void PtyScreen::settle(int milliseconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < deadline) feed(10);
+}
+
+std::string PtyScreen::row(int row) const {
+  std::string text;
+  for (int column = 0; column < columns_; ++column) {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
+    appendUtf8(text, cell.chars[0] == 0 ? ' ' : cell.chars[0]);
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::pair<int, int> PtyScreen::cursor() const {
+  VTermPos position;
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+  return {position.row + 1, position.col + 1};
+}
+
+int PtyScreen::waitForExit(int milliseconds) {
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (true) {
+    feed(10);
+    const pid_t done = ::waitpid(child_, &status, WNOHANG);
+    if (done == child_) break;
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
+  }
+  ended_ = true;
+  settle(50);
+  if (WIFSIGNALED(status)) {
+    endSignal_ = WTERMSIG(status);
+    return -1;
+  }
+  return WEXITSTATUS(status);
+}
+
+void PtyScreen::sendSignal(int signal) {
+  ::kill(child_, signal);
+}
+
+void PtyScreen::resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ::ioctl(master_, TIOCSWINSZ, &size);
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vterm_, rows, columns);
+}
+
+termios PtyScreen::settings() const {
+  termios now{};
+  ::tcgetattr(slave_, &now);
+  return now;
+}
+
+bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace kelpra::test

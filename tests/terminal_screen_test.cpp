@@ -1,0 +1,266 @@
+// The program and the console on a pseudo-terminal, the screen read back through a terminal
+// emulator.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "tests/support/program_run.h"
+#include "tests/support/pty_screen.h"
+#include "tests/support/temp_dir.h"
+
+namespace kelpra {
+namespace {
+
+using test::PtyScreen;
+using test::readFile;
+using test::sameSettings;
+using test::TempDir;
+using test::writeFile;
+
+const char kGreeting[] = "This program will convert a .VZ file to basic .BAS format";
+const char kFirstPrompt[] = "Name of .VZ file to convert? ";
+const char kSecondPrompt[] = "Name of .BAS output file? ";
+const char kKeyWait[] = "Hit any key to return to system";
+
+std::string smallImage() {
+  std::string image(24, '\0');
+  image[21] = static_cast<char>(240);
+  image += std::string("\xe9\x7a\x0a\x00\xb2\x20\x22HI\x22\x00\x00\x00", 13);
+  return image;
+}
+
+const std::string kDriver = KELPRA_CONSOLE_DRIVER;
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+};
+
+TEST_F(TerminalTest, TheConversionScreenLineByLine) {
+  writeFile(dir_ / "GAME.VZ", smallImage());
+  PtyScreen screen(test::kelpraBinary(), dir_.path());
+  ASSERT_TRUE(screen.waitForText(kFirstPrompt));
+  screen.type("GAME.VZ\r");
+  ASSERT_TRUE(screen.waitForText(kSecondPrompt));
+  screen.type("GAME.BAS\r");
+  EXPECT_EQ(screen.waitForExit(), 0);
+  const std::string expected[] = {kGreeting,
+                                  "",
+                                  "",
+                                  std::string(kFirstPrompt) + "GAME.VZ",
+                                  "",
+                                  "",
+                                  std::string(kSecondPrompt) + "GAME.BAS",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "Converting .VZ file to .BAS file",
+                                  ""};
+  for (int row = 1; row <= 13; ++row) EXPECT_EQ(screen.row(row), expected[row - 1]) << row;
+  EXPECT_EQ(screen.cursor(), std::make_pair(13, 1));
+  EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
+  EXPECT_EQ(readFile(dir_ / "GAME.BAS").size(), 85u + 18u);
+}
+
+TEST_F(TerminalTest, TheRejectionScreenWithItsBells) {
+  PtyScreen screen(test::kelpraBinary(), dir_.path());
+  ASSERT_TRUE(screen.waitForText(kFirstPrompt));
+  // The name runs to column 46; bells take no column, so the message still shares its row.
+  const std::string name = std::string(43, 'n') + ".vz";
+  screen.type(name + "\rout.bas\r");
+  EXPECT_EQ(screen.waitForExit(), 1);
+  EXPECT_EQ(screen.row(8), "");
+  EXPECT_EQ(screen.row(9), "");
+  EXPECT_EQ(screen.row(10), name + " IS NOT a .VZ basic format file!!!");
+  EXPECT_EQ(screen.bells(), 3);
+}
+
+TEST_F(TerminalTest, TheFailureScreenAndTheKeyWait) {
+  PtyScreen screen(test::kelpraBinary(), dir_.path());
+  ASSERT_TRUE(screen.waitForText(kFirstPrompt));
+  screen.type("GAME.VZ\rmissing/GAME.BAS\r");
+  ASSERT_TRUE(screen.waitForText(kKeyWait));
+  EXPECT_EQ(screen.row(8), "");
+  EXPECT_EQ(screen.row(9).substr(0, 45), "Path not found in module KELPRA   at address ");
+  EXPECT_EQ(screen.row(10), "");
+  EXPECT_EQ(screen.row(11), kKeyWait);
+  screen.settle(400);
+  screen.type("\x1b[D");  // a key with a sequence of its own counts once
+  EXPECT_EQ(screen.waitForExit(), 2);
+  EXPECT_EQ(screen.cursor(), std::make_pair(12, 1));
+  EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
+}
+
+TEST_F(TerminalTest, KeysTypedDuringThePauseDoNotAnswerTheKeyWait) {
+  PtyScreen screen(test::kelpraBinary(), dir_.path());
+  ASSERT_TRUE(screen.waitForText(kFirstPrompt));
+  screen.type("GAME.VZ\rmissing/GAME.BAS\rxyz");
+  ASSERT_TRUE(screen.waitForText(kKeyWait));
+  screen.settle(500);
+  EXPECT_EQ(screen.waitForExit(300), -1);  // still waiting
+  screen.type("k");
+  EXPECT_EQ(screen.waitForExit(), 2);
+}
+
+TEST_F(TerminalTest, TheBreakScreen) {
+  PtyScreen screen(test::kelpraBinary(), dir_.path());
+  ASSERT_TRUE(screen.waitForText(kFirstPrompt));
+  screen.type("AB");
+  ASSERT_TRUE(screen.waitForText("? AB"));
+  screen.type("\x03");
+  ASSERT_TRUE(screen.waitForText(kKeyWait));
+  EXPECT_EQ(screen.row(4), std::string(kFirstPrompt) + "AB*Break*");
+  EXPECT_EQ(screen.row(5), kKeyWait);
+  screen.settle(400);
+  screen.type("\x03");  // any key counts, Ctrl-C included
+  EXPECT_EQ(screen.waitForExit(), 130);
+}
+
+TEST_F(TerminalTest, CtrlCTypedBeforeAPromptEndsTheRunThere) {
+  PtyScreen screen(test::kelpraBinary(), dir_.path());
+  ASSERT_TRUE(screen.waitForText(kFirstPrompt));
+  screen.type(
+      "GAME.VZ\r\x03"
+      "typed later");
+  ASSERT_TRUE(screen.waitForText(kKeyWait));
+  EXPECT_EQ(screen.row(7), std::string(kSecondPrompt) + "*Break*");
+  screen.settle(400);
+  screen.type(" ");
+  EXPECT_EQ(screen.waitForExit(), 130);
+  EXPECT_FALSE(test::fileExists(dir_ / "GAME.VZ"));
+}
+
+TEST_F(TerminalTest, CtrlCTypedDuringTheConversionDoesNotStopIt) {
+  writeFile(dir_ / "GAME.VZ", smallImage());
+  PtyScreen screen(test::kelpraBinary(), dir_.path());
+  ASSERT_TRUE(screen.waitForText(kFirstPrompt));
+  screen.type("GAME.VZ\rGAME.BAS\r\x03");
+  EXPECT_EQ(screen.waitForExit(), 0);
+  EXPECT_EQ(readFile(dir_ / "GAME.BAS").size(), 85u + 18u);
+  EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
+}
+
+TEST_F(TerminalTest, SignalsAtAPromptRestoreTheTerminal) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    writeFile(dir_ / "OLD.BAS", "old");
+    PtyScreen screen(test::kelpraBinary(), dir_.path());
+    ASSERT_TRUE(screen.waitForText(kFirstPrompt));
+    screen.type("GAME.VZ\rOLD");
+    ASSERT_TRUE(screen.waitForText("? OLD"));
+    EXPECT_FALSE(sameSettings(screen.settings(), screen.settingsBefore()));
+    screen.sendSignal(signal);
+    EXPECT_EQ(screen.waitForExit(), -1);
+    EXPECT_EQ(screen.endSignal(), signal);
+    EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore())) << signal;
+    EXPECT_EQ(readFile(dir_ / "OLD.BAS"), "old");
+  }
+}
+
+// The console alone, through its driver.
+class EditorTest : public TerminalTest {
+ protected:
+  void start(int rows = 24, int columns = 80) {
+    screen_ = std::make_unique<PtyScreen>(kDriver, dir_.path(), rows, columns);
+    ASSERT_TRUE(screen_->waitForText("Reply? "));
+  }
+  // Types the keys and waits until the row reads as expected.
+  bool typeUntil(const std::string& keys, int row, const std::string& text) {
+    screen_->type(keys);
+    return screen_->waitUntil([&] { return screen_->row(row) == text; }, 3000);
+  }
+  std::unique_ptr<PtyScreen> screen_;
+};
+
+TEST_F(EditorTest, EachEditingKey) {
+  start();
+  const struct {
+    const char* what;
+    std::string keys;
+    std::string row;
+    int column;
+  } steps[] = {
+      {"typing", "abc", "Reply? abc", 11},
+      {"left twice, overwrite", "\x1b[D\x1b[DX", "Reply? aXc", 10},
+      {"home, insert", "\x1b[H\x1b[2~Y", "Reply? YaXc", 9},
+      {"end", "\x1b[F", "Reply? YaXc", 12},
+      {"backspace", "\x7f", "Reply? YaX", 11},
+      {"home, delete", "\x1bOH\x1b[3~", "Reply? aX", 8},
+      {"end by ctrl-e, right enters a blank", "\x05\x1b[Cz", "Reply? aX z", 12},
+      {"ctrl-a, ctrl-d", "\x01\x04", "Reply? X z", 8},
+      {"tab", "\x05\t", "Reply? X z", 16},
+      {"ctrl-u clears", "\x15", "Reply?", 8},
+      {"home and end in the tilde forms", "pq\x1b[1~r\x1b[4~s", "Reply? rqs", 11},
+  };
+  for (const auto& step : steps) {
+    ASSERT_TRUE(typeUntil(step.keys, 1, step.row)) << step.what << ": " << screen_->row(1);
+    screen_->settle(60);
+    EXPECT_EQ(screen_->cursor(), std::make_pair(1, step.column)) << step.what;
+  }
+  // A lone Esc, told from a sequence by the short wait, clears the reply.
+  screen_->type("\x1b");
+  screen_->settle(200);
+  ASSERT_TRUE(typeUntil("d\r", 2, "[d]"));
+  EXPECT_EQ(screen_->row(1), "Reply? d");
+  screen_->type("quit\r");
+  EXPECT_EQ(screen_->waitForExit(), 0);
+}
+
+TEST_F(EditorTest, TheLimitOf255BeepsAndRepliesWrapAtTheWidth) {
+  start();
+  screen_->type(std::string(256, 'x'));
+  ASSERT_TRUE(screen_->waitUntil([&] { return screen_->bells() == 1; }));
+  // 7 columns of prompt and 255 characters: three full rows and 22 cells of the fourth.
+  EXPECT_EQ(screen_->row(1), "Reply? " + std::string(73, 'x'));
+  EXPECT_EQ(screen_->row(2), std::string(80, 'x'));
+  EXPECT_EQ(screen_->row(3), std::string(80, 'x'));
+  EXPECT_EQ(screen_->row(4), std::string(22, 'x'));
+  EXPECT_EQ(screen_->cursor(), std::make_pair(4, 23));
+  screen_->type("\r");
+  ASSERT_TRUE(screen_->waitForText("[xxx"));
+  EXPECT_EQ(screen_->row(5), "[" + std::string(79, 'x'));
+}
+
+TEST_F(EditorTest, HighBytesAreShownAsGlyphs) {
+  start();
+  screen_->type("\x80\xdb\x9b\xe1\r");
+  ASSERT_TRUE(screen_->waitForText("[Ç█¢ß]"));
+  EXPECT_EQ(screen_->row(1), "Reply? Ç█¢ß");
+}
+
+TEST_F(EditorTest, ScrollingLeavesTheLastRowUntouched) {
+  start(6, 20);
+  for (int i = 0; i < 8; ++i) screen_->type("line" + std::to_string(i) + "\r");
+  ASSERT_TRUE(screen_->waitForText("[line7]"));
+  screen_->settle(100);
+  EXPECT_EQ(screen_->row(4), "[line7]");
+  EXPECT_EQ(screen_->row(5), "Reply?");
+  EXPECT_EQ(screen_->row(6), "");
+  EXPECT_EQ(screen_->row(1), "Reply? line6");
+}
+
+TEST_F(EditorTest, AWindowSizeChangeCountsFromTheNextOperation) {
+  start(24, 80);
+  screen_->resize(24, 40);
+  screen_->type("one\r");
+  ASSERT_TRUE(screen_->waitForText("[one]"));
+  screen_->type(std::string(50, 'w'));
+  ASSERT_TRUE(screen_->waitUntil([&] { return screen_->row(4) == std::string(17, 'w'); }))
+      << screen_->row(3) << "|" << screen_->row(4);
+  EXPECT_EQ(screen_->row(3), "Reply? " + std::string(33, 'w'));
+}
+
+TEST_F(EditorTest, RedoFromStartOnTheScreen) {
+  start();
+  screen_->type("a,b\r");
+  ASSERT_TRUE(screen_->waitForText("Redo from start"));
+  EXPECT_EQ(screen_->row(1), "Reply? a,b");
+  EXPECT_EQ(screen_->row(2), "");
+  EXPECT_EQ(screen_->row(3), "Redo from start");
+  ASSERT_TRUE(screen_->waitUntil([&] { return screen_->row(4) == "Reply?"; }));
+}
+
+}  // namespace
+}  // namespace kelpra
