@@ -159,6 +159,41 @@ TEST_F(TerminalTest, SignalsAtAPromptRestoreTheTerminal) {
   }
 }
 
+TEST_F(TerminalTest, KeyboardAtTheTerminalWithTheOutputRedirected) {
+  writeFile(dir_ / "GAME.VZ", smallImage());
+  const std::string transcript = dir_ / "transcript";
+  PtyScreen screen(test::kelpraBinary(), dir_.path(), 24, 80, {"", transcript});
+  // The prompts go into the output only: the display shows the replies as they are typed.
+  screen.settle(200);
+  screen.type("GAME.VZ");
+  ASSERT_TRUE(screen.waitForText("GAME.VZ"));
+  EXPECT_EQ(screen.row(1), "GAME.VZ");
+  screen.type("\rGAME.BAS\r");
+  EXPECT_EQ(screen.waitForExit(), 0);
+  EXPECT_EQ(screen.row(2), "GAME.BAS");
+  EXPECT_EQ(readFile(transcript),
+            std::string(kGreeting) + "\r\n\r\n\r\n" + kFirstPrompt + "GAME.VZ\r\n\r\n\r\n" +
+                kSecondPrompt + "GAME.BAS\r\n\r\n\r\n\r\n\r\nConverting .VZ file to .BAS file\r\n");
+  EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
+}
+
+TEST_F(TerminalTest, InputRedirectedWithTheOutputAtTheTerminal) {
+  writeFile(dir_ / "GAME.VZ", smallImage());
+  writeFile(dir_ / "replies", "GAME.VZ\r\nGA\x08\x08GAME.BAS\r\n");
+  PtyScreen screen(test::kelpraBinary(), dir_.path(), 24, 80, {dir_ / "replies", ""});
+  EXPECT_EQ(screen.waitForExit(), 0);
+  EXPECT_EQ(screen.row(1), kGreeting);
+  EXPECT_EQ(screen.row(4), std::string(kFirstPrompt) + "GAME.VZ");
+  EXPECT_EQ(screen.row(7), std::string(kSecondPrompt) + "GAME.BAS");
+  EXPECT_EQ(screen.row(12), "Converting .VZ file to .BAS file");
+  // No key wait: the run was not interactive, even after a failure.
+  writeFile(dir_ / "failing", "GAME.VZ\r\nmissing/GAME.BAS\r\n");
+  PtyScreen failing(test::kelpraBinary(), dir_.path(), 24, 80, {dir_ / "failing", ""});
+  EXPECT_EQ(failing.waitForExit(), 2);
+  EXPECT_EQ(failing.row(9).substr(0, 14), "Path not found");
+  EXPECT_EQ(failing.row(11), "");
+}
+
 // The console alone, through its driver.
 class EditorTest : public TerminalTest {
  protected:

@@ -1,5 +1,6 @@
 #include "tests/support/pty_screen.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -50,7 +51,7 @@ int PtyScreen::onBell(void* user) {
 }
 
 PtyScreen::PtyScreen(const std::string& program, const std::string& directory, int rows,
-                     int columns, const std::map<std::string, std::string>& environment)
+                     int columns, const Redirection& redirection)
     : rows_(rows), columns_(columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
@@ -78,11 +79,22 @@ PtyScreen::PtyScreen(const std::string& program, const std::string& directory, i
     ::dup2(slave_, STDERR_FILENO);
     ::close(master_);
     if (slave_ > STDERR_FILENO) ::close(slave_);
+    if (!redirection.input.empty()) {
+      const int in = ::open(redirection.input.c_str(), O_RDONLY);
+      if (in < 0) ::_exit(125);
+      ::dup2(in, STDIN_FILENO);
+      ::close(in);
+    }
+    if (!redirection.output.empty()) {
+      const int out = ::open(redirection.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0) ::_exit(125);
+      ::dup2(out, STDOUT_FILENO);
+      ::close(out);
+    }
     ::setenv("TERM", "xterm", 1);
     ::setenv("LANG", "C.UTF-8", 1);
     ::unsetenv("LC_ALL");
     ::unsetenv("LC_CTYPE");
-    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
     ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);

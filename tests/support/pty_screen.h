@@ -13,11 +13,18 @@ struct VTermScreen;
 
 namespace kelpra::test {
 
+// Files in place of the terminal on either standard channel; empty for the terminal.
+struct Redirection {
+  std::string input;
+  std::string output;
+};
+
 // A program running on a pseudo-terminal, its screen read back through a terminal emulator.
+// The terminal is the program's controlling terminal even where a channel is redirected.
 class PtyScreen {
  public:
   PtyScreen(const std::string& program, const std::string& directory, int rows = 24,
-            int columns = 80, const std::map<std::string, std::string>& environment = {});
+            int columns = 80, const Redirection& redirection = {});
   PtyScreen(const PtyScreen&) = delete;
   PtyScreen& operator=(const PtyScreen&) = delete;
   ~PtyScreen();
