@@ -14,6 +14,7 @@
 #include "converter/conversion_run.h"
 #include "services/byte_file.h"
 #include "services/console.h"
+#include "services/failure_numbers.h"
 #include "services/posix_console_io.h"
 #include "services/run_ends.h"
 
@@ -23,7 +24,6 @@ constexpr int kConverted = 0;
 constexpr int kRejected = 1;
 constexpr int kFailed = 2;
 constexpr int kBroken = 130;
-constexpr int kOutOfMemory = 7;
 
 // A closed standard descriptor would otherwise be taken by the first file opened.
 void occupyStandardDescriptors() {
@@ -70,7 +70,8 @@ int main() {
       } catch (const kelpra::RunBreak&) {
         cause = ends.breakRun();
       } catch (const std::bad_alloc&) {
-        cause = ends.reportFailure(kelpra::RunFailure(kOutOfMemory, kelpra::CallSite::current()));
+        cause = ends.reportFailure(
+            kelpra::RunFailure(kelpra::failures::kOutOfMemory, kelpra::CallSite::current()));
       }
       status = exitStatus(cause, outcome);
       signal = io.terminatingSignal();

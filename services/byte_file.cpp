@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "services/failure_numbers.h"
 #include "services/file_names.h"
 #include "services/system_failures.h"
 
@@ -16,13 +17,7 @@ namespace kelpra {
 
 namespace {
 
-constexpr int kBadFileNameOrNumber = 52;
-constexpr int kFileNotFound = 53;
-constexpr int kBadFileMode = 54;
-constexpr int kFileAlreadyOpen = 55;
-constexpr int kDiskFull = 61;
-constexpr int kBadRecordNumber = 63;
-constexpr int kPathFileAccessError = 75;
+using namespace failures;
 
 // Opening never blocks and never makes a terminal the controlling one.
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -145,7 +140,7 @@ ByteFile FileTable::openOrCreate(std::string_view name, CallSite site) {
         ::close(fd);
         throw RunFailure(failure, site);
       }
-      return enter(fd, access, path, site);
+      return enter(fd, access, path);
     }
     const int error = errno;
     if (error == EINTR) continue;
@@ -157,7 +152,7 @@ ByteFile FileTable::openOrCreate(std::string_view name, CallSite site) {
   }
 }
 
-ByteFile FileTable::enter(int fd, Access access, std::string name, CallSite) {
+ByteFile FileTable::enter(int fd, Access access, std::string name) {
   struct stat st;
   ::fstat(fd, &st);
   const std::uint64_t id = nextId_++;

@@ -82,7 +82,7 @@ class FileTable {
     ino_t inode;
   };
 
-  ByteFile enter(int fd, Access access, std::string name, CallSite site);
+  ByteFile enter(int fd, Access access, std::string name);
   // Takes the file out of the table and closes its descriptor; raises when the close fails.
   void closeEntry(std::map<std::uint64_t, OpenFile>::iterator entry, const CallSite& site);
   bool isOpen(dev_t device, ino_t inode) const;

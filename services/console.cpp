@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "services/failure_numbers.h"
 #include "services/reply_parser.h"
 #include "services/terminal_sequences.h"
 
@@ -9,7 +10,6 @@ namespace kelpra {
 
 namespace {
 
-constexpr int kInputPastEndOfFile = 62;
 // How long the rest of an escape sequence may take to arrive after its first byte.
 constexpr int kSequenceWaitMilliseconds = 50;
 constexpr DisplaySize kUnknownDisplay{80, 24};
@@ -106,7 +106,7 @@ std::optional<Key> Console::readKey(KeyDecoder& decoder, const CallSite& site) {
   const int byte = io_.readByte(decoder.pending() ? kSequenceWaitMilliseconds : -1);
   if (byte == ConsoleIo::kNoByte) return decoder.timeout();
   // The characters read so far go with the input.
-  if (byte == ConsoleIo::kEndOfInput) throw RunFailure(kInputPastEndOfFile, site);
+  if (byte == ConsoleIo::kEndOfInput) throw RunFailure(failures::kInputPastEndOfFile, site);
   return decoder.feed(static_cast<unsigned char>(byte));
 }
 

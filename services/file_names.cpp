@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "services/failure_numbers.h"
+
 namespace kelpra {
 
 namespace {
@@ -71,14 +73,15 @@ bool matchesPattern(std::string_view pattern, std::string_view name) {
 }
 
 int openNameFailure(std::string_view name) {
-  if (name.empty()) return 52;
-  if (hasControlByte(name) || hasWildcard(splitName(name).last)) return 64;
+  if (name.empty()) return failures::kBadFileNameOrNumber;
+  if (hasControlByte(name) || hasWildcard(splitName(name).last)) return failures::kBadFileName;
   return 0;
 }
 
 int deleteNameFailure(std::string_view name) {
-  if (name.empty()) return 53;
-  if (hasControlByte(name)) return 64;
+  // An empty name matches nothing.
+  if (name.empty()) return failures::kFileNotFound;
+  if (hasControlByte(name)) return failures::kBadFileName;
   return 0;
 }
 

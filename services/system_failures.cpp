@@ -2,18 +2,11 @@
 
 #include <cerrno>
 
+#include "services/failure_numbers.h"
+
 namespace kelpra {
 
-namespace {
-constexpr int kFileNotFound = 53;
-constexpr int kDeviceIoError = 57;
-constexpr int kDiskFull = 61;
-constexpr int kBadFileName = 64;
-constexpr int kTooManyFiles = 67;
-constexpr int kPermissionDenied = 70;
-constexpr int kPathFileAccessError = 75;
-constexpr int kPathNotFound = 76;
-}  // namespace
+using namespace failures;
 
 bool isAccessRefusal(int error) {
   return error == EACCES || error == EPERM || error == EROFS;
