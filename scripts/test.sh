@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the tests need and is missing, builds the program and its tests twice (plain,
-# and with AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in both.
+# and with AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in both, then
+# fuzzes for about two minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ make pkg-config libgtest-dev libvterm-dev)
+packages=(cmake ninja-build g++ make pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev
+  groff-base man-db)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
@@ -31,11 +33,15 @@ fi
 jobs=$(nproc)
 status=0
 for variant in plain sanitize; do
-  build="build-test-$variant"
   sanitize=$([ "$variant" = sanitize ] && echo ON || echo OFF)
-  echo "test.sh: building and testing ($variant) in $build"
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELPRA_SANITIZE="$sanitize" >/dev/null
-  cmake --build "$build" -j "$jobs"
-  (cd "$build" && ctest --output-on-failure -j "$jobs") || status=1
+  echo "test.sh: building ($variant) in build-test-$variant"
+  cmake -S . -B "build-test-$variant" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKELPRA_SANITIZE="$sanitize" >/dev/null
+  cmake --build "build-test-$variant" -j "$jobs"
+done
+bash scripts/fuzz.sh 120 || status=1
+for variant in plain sanitize; do
+  echo "test.sh: testing ($variant)"
+  (cd "build-test-$variant" && ctest --output-on-failure -j "$jobs") || status=1
 done
 exit $status

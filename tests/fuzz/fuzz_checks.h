@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kelpra::fuzz {
+
+// Each check runs the code on arbitrary bytes and aborts when a property does not hold. The
+// fuzzers call them, and so does a test over the inputs kept in regressions/.
+
+// detokenise on real files gives exactly what a plain walk over the bytes in memory gives.
+void checkDetokenise(const std::uint8_t* data, std::size_t size);
+// A parsed reply is a part of the reply, trimmed, and parses to itself again.
+void checkReplyParser(const std::uint8_t* data, std::size_t size);
+// The key decoder gives at most one key per byte and is never left inside a sequence after
+// the short wait runs out.
+void checkKeyDecoder(const std::uint8_t* data, std::size_t size);
+// The console's line editor, on a display of any size, keeps the reply within its limit, the
+// edit position within the reply and the cursor within the display.
+void checkLineEditor(const std::uint8_t* data, std::size_t size);
+
+}  // namespace kelpra::fuzz
