@@ -1,11 +1,13 @@
 #include "tests/support/program_run.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 #include "tests/support/temp_dir.h"
@@ -13,38 +15,47 @@
 namespace kelpra::test {
 
 ProgramResult runProgram(const std::string& program, std::string_view input,
-                         const std::string& directory) {
+                         const std::string& directory, long fileSizeLimit) {
   const TempDir streams;
   const std::string inputPath = streams / "stdin";
-  const std::string outputPath = streams / "stdout";
   writeFile(inputPath, input);
-  writeFile(outputPath, "");
+  int output[2];
+  if (::pipe(output) != 0) throw std::runtime_error("pipe failed");
 
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     ::setsid();
     const int in = ::open(inputPath.c_str(), O_RDONLY);
-    const int out = ::open(outputPath.c_str(), O_WRONLY);
-    if (in < 0 || out < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
+    if (in < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
     ::dup2(in, STDIN_FILENO);
-    ::dup2(out, STDOUT_FILENO);
+    ::dup2(output[1], STDOUT_FILENO);
     ::close(in);
-    ::close(out);
+    ::close(output[0]);
+    ::close(output[1]);
+    if (fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
+  ::close(output[1]);
 
-  int status = 0;
-  for (int waited = 0;; waited += 10) {
-    const pid_t done = ::waitpid(child, &status, WNOHANG);
-    if (done == child) break;
-    if (waited == 30'000) ::kill(child, SIGKILL);
-    const timespec tick{0, 10'000'000};
-    ::nanosleep(&tick, nullptr);
-  }
   ProgramResult result;
-  result.output = readFile(outputPath);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (true) {
+    pollfd pipe{output[0], POLLIN, 0};
+    if (std::chrono::steady_clock::now() > deadline) ::kill(child, SIGKILL);
+    if (::poll(&pipe, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t got = ::read(output[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    result.output.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(output[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;

@@ -15,9 +15,10 @@ struct ProgramResult {
 
 // Runs the program in a session of its own (so it can never reach the terminal of whoever
 // runs the tests), in the given directory, with the input bytes as its standard input and
-// its standard output captured. The program is killed after 30 seconds.
+// its standard output read from a pipe. A file size limit, when given, holds for the
+// program's files. The program is killed after 30 seconds.
 ProgramResult runProgram(const std::string& program, std::string_view input,
-                         const std::string& directory);
+                         const std::string& directory, long fileSizeLimit = -1);
 
 // The program itself.
 inline std::string kelpraBinary() {
