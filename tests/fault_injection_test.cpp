@@ -21,7 +21,8 @@ using test::writeFile;
 std::string smallImage() {
   std::string image(24, '\0');
   image[21] = static_cast<char>(240);
-  image += std::string("\xe9\x7a\x0a\x00\xb2\x20\x22HI\x22\x00\x01\x01\x14\x00\x80\x00\x00\x00", 18);
+  image +=
+      std::string("\xe9\x7a\x0a\x00\xb2\x20\x22HI\x22\x00\x01\x01\x14\x00\x80\x00\x00\x00", 18);
   return image;
 }
 

@@ -32,10 +32,18 @@ void runAll(const std::string& name, void (*check)(const std::uint8_t*, std::siz
   }
 }
 
-TEST(FuzzInputs, Detokenise) { runAll("detokenise", fuzz::checkDetokenise); }
-TEST(FuzzInputs, ReplyParser) { runAll("reply", fuzz::checkReplyParser); }
-TEST(FuzzInputs, KeyDecoder) { runAll("keys", fuzz::checkKeyDecoder); }
-TEST(FuzzInputs, LineEditor) { runAll("editor", fuzz::checkLineEditor); }
+TEST(FuzzInputs, Detokenise) {
+  runAll("detokenise", fuzz::checkDetokenise);
+}
+TEST(FuzzInputs, ReplyParser) {
+  runAll("reply", fuzz::checkReplyParser);
+}
+TEST(FuzzInputs, KeyDecoder) {
+  runAll("keys", fuzz::checkKeyDecoder);
+}
+TEST(FuzzInputs, LineEditor) {
+  runAll("editor", fuzz::checkLineEditor);
+}
 
 TEST(FuzzInputs, DetokeniseOverTheCorpus) {
   const std::string corpus = test::corpusDir();

@@ -63,8 +63,8 @@ std::string expectedText(const std::string& image) {
 const std::string& scratchDirectory() {
   static const std::string directory = [] {
     const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/kelpra-fuzz-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kelpra-fuzz-XXXXXX";
     require(mkdtemp(pattern.data()) != nullptr, "a scratch directory");
     return pattern;
   }();
