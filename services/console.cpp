@@ -14,12 +14,14 @@ namespace {
 constexpr int kSequenceWaitMilliseconds = 50;
 constexpr DisplaySize kUnknownDisplay{80, 24};
 
+DisplayModel initialDisplay(ConsoleIo& io) {
+  const DisplaySize size = io.displaySize().value_or(kUnknownDisplay);
+  return DisplayModel(size.columns, size.rows, io.utf8Display());
+}
+
 }  // namespace
 
-Console::Console(ConsoleIo& io)
-    : io_(io),
-      display_(io.displaySize().value_or(kUnknownDisplay).columns,
-               io.displaySize().value_or(kUnknownDisplay).rows, io.utf8Display()) {}
+Console::Console(ConsoleIo& io) : io_(io), display_(initialDisplay(io)) {}
 
 void Console::followResize() {
   if (!io_.hasDisplay() || !io_.takeResize()) return;
@@ -35,6 +37,8 @@ void Console::clearScreen() {
   followResize();
   std::string out;
   display_.clear(out);
+  // The cursor shows only while the line editor waits for a key.
+  sequences::hideCursor(out);
   io_.writeDisplay(out);
 }
 

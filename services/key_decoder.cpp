@@ -87,7 +87,7 @@ std::optional<Key> KeyDecoder::feed(unsigned char byte) {
         return std::nullopt;
       }
       if (byte >= 0x40 && byte <= 0x7E) return finish(byte);
-      // A byte that cannot stand in a sequence ends it unread.
+      // A byte that cannot stand in a sequence ends it and counts as a key of its own.
       state_ = State::Ground;
       return ground(byte);
     case State::CsiBracket:
