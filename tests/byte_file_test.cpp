@@ -16,7 +16,7 @@
 #include "services/file_names.h"
 #include "tests/support/child_process.h"
 #include "tests/support/failure_matchers.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace kelpra {
 namespace {

@@ -1,20 +1,17 @@
 #include "converter/detokeniser.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "converter/vz_image.h"
 #include "tests/support/child_process.h"
 #include "tests/support/failure_matchers.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace kelpra {
 namespace {
@@ -165,29 +162,15 @@ TEST(Detokenise, AFullDiskInsideTheWalkKeepsEveryByteBeforeIt) {
             0);
 }
 
-std::vector<std::string> corpusNames(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name.size() > 3 && name.substr(name.size() - 3) == ".vz") {
-        names.push_back(name.substr(0, name.size() - 3));
-      }
-    }
-    ::closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(Detokenise, EveryRealProgramOfTheCorpus) {
   const std::string corpus = test::corpusDir();
   if (corpus.empty()) GTEST_SKIP() << "corpus of real programs not found beside the project";
-  const auto names = corpusNames(corpus + "/basic");
+  const auto names = test::filesIn(corpus + "/basic", ".vz");
   ASSERT_FALSE(names.empty());
   for (const auto& name : names) {
-    const std::string image = readFile(corpus + "/basic/" + name + ".vz");
-    EXPECT_EQ(convert(image), readFile(corpus + "/basic/" + name + ".bas")) << name;
+    const std::string image = readFile(corpus + "/basic/" + name);
+    const std::string expected = name.substr(0, name.size() - 3) + ".bas";
+    EXPECT_EQ(convert(image), readFile(corpus + "/basic/" + expected)) << name;
   }
 }
 

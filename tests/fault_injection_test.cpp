@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/support/program_run.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace kelpra {
 namespace {
@@ -15,16 +15,9 @@ namespace {
 using test::fileExists;
 using test::readFile;
 using test::runProgram;
+using test::smallImage;
 using test::TempDir;
 using test::writeFile;
-
-std::string smallImage() {
-  std::string image(24, '\0');
-  image[21] = static_cast<char>(240);
-  image +=
-      std::string("\xe9\x7a\x0a\x00\xb2\x20\x22HI\x22\x00\x01\x01\x14\x00\x80\x00\x00\x00", 18);
-  return image;
-}
 
 std::string lastLine(const std::string& output) {
   const std::size_t end = output.size() >= 2 ? output.size() - 2 : 0;

@@ -1,15 +1,12 @@
 // The program itself on redirected streams: exact transcripts, files and exit statuses.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "tests/support/program_run.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace kelpra {
 namespace {
@@ -19,6 +16,7 @@ using test::kelpraBinary;
 using test::ProgramResult;
 using test::readFile;
 using test::runProgram;
+using test::smallImage;
 using test::TempDir;
 using test::writeFile;
 
@@ -35,14 +33,6 @@ std::string questions(const std::string& input, const std::string& output) {
 
 std::string replies(const std::string& input, const std::string& output) {
   return input + "\r\n" + output + "\r\n";
-}
-
-// 10 PRINT "HI"
-std::string smallImage() {
-  std::string image(24, '\0');
-  image[21] = static_cast<char>(240);
-  image += std::string("\xe9\x7a\x0a\x00\xb2\x20\x22HI\x22\x00\x00\x00", 13);
-  return image;
 }
 
 // True when the text is the whole report of a failure, whatever its call site's address.
@@ -72,7 +62,7 @@ TEST_F(ProgramTest, AConversion) {
   EXPECT_EQ(result.output, questions("game.vz", "GAME.BAS") +
                                "\r\n\r\n\r\n\r\nConverting .VZ file to .BAS file\r\n");
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(readFile(dir_ / "GAME.BAS"), kHeader + "10 PRINT  \"HI\"\r\n0 ");
+  EXPECT_EQ(readFile(dir_ / "GAME.BAS"), kHeader + std::string(test::kSmallImageText));
   EXPECT_EQ(readFile(dir_ / "GAME.VZ"), smallImage());
 }
 
@@ -167,7 +157,7 @@ TEST_F(ProgramTest, TwoNamesOfOneFileAreRefusedAndTheInputKept) {
                                "\r\n\r\n\r\n\r\nConverting .VZ file to .BAS file\r\n");
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(readFile(dir_ / "GAME.VZ"), smallImage());
-  EXPECT_EQ(readFile(dir_ / "GAME.BAS"), kHeader + "10 PRINT  \"HI\"\r\n0 ");
+  EXPECT_EQ(readFile(dir_ / "GAME.BAS"), kHeader + std::string(test::kSmallImageText));
 }
 
 TEST_F(ProgramTest, ALongerOutputIsReplacedWhole) {
@@ -176,32 +166,19 @@ TEST_F(ProgramTest, ALongerOutputIsReplacedWhole) {
   EXPECT_EQ(run(replies("GAME.VZ", "GAME.BAS")).exitStatus, 0);
   // The old file is gone; the new one has the name as typed.
   EXPECT_FALSE(fileExists(dir_ / "Game.Bas"));
-  EXPECT_EQ(readFile(dir_ / "GAME.BAS"), kHeader + "10 PRINT  \"HI\"\r\n0 ");
-}
-
-std::vector<std::string> imagesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name.size() > 3 && name.substr(name.size() - 3) == ".vz") names.push_back(name);
-    }
-    ::closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  EXPECT_EQ(readFile(dir_ / "GAME.BAS"), kHeader + std::string(test::kSmallImageText));
 }
 
 TEST_F(ProgramTest, TheWholeCorpusThroughTheProgram) {
   const std::string corpus = test::corpusDir();
   if (corpus.empty()) GTEST_SKIP() << "corpus of real programs not found beside the project";
-  for (const auto& name : imagesIn(corpus + "/basic")) {
+  for (const auto& name : test::filesIn(corpus + "/basic", ".vz")) {
     const ProgramResult result = run(replies(corpus + "/basic/" + name, "out.bas"));
     EXPECT_EQ(result.exitStatus, 0) << name;
     const std::string expected = corpus + "/basic/" + name.substr(0, name.size() - 3) + ".bas";
     EXPECT_EQ(readFile(dir_ / "out.bas"), readFile(expected)) << name;
   }
-  for (const auto& name : imagesIn(corpus + "/machine-code")) {
+  for (const auto& name : test::filesIn(corpus + "/machine-code", ".vz")) {
     const ProgramResult result = run(replies(corpus + "/machine-code/" + name, "out.bas"));
     EXPECT_EQ(result.exitStatus, 1) << name;
     EXPECT_EQ(readFile(dir_ / "out.bas"), kHeader) << name;

@@ -8,7 +8,7 @@
 
 #include "tests/support/program_run.h"
 #include "tests/support/pty_screen.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace kelpra {
 namespace {
@@ -16,6 +16,7 @@ namespace {
 using test::PtyScreen;
 using test::readFile;
 using test::sameSettings;
+using test::smallImage;
 using test::TempDir;
 using test::writeFile;
 
@@ -23,13 +24,6 @@ const char kGreeting[] = "This program will convert a .VZ file to basic .BAS for
 const char kFirstPrompt[] = "Name of .VZ file to convert? ";
 const char kSecondPrompt[] = "Name of .BAS output file? ";
 const char kKeyWait[] = "Hit any key to return to system";
-
-std::string smallImage() {
-  std::string image(24, '\0');
-  image[21] = static_cast<char>(240);
-  image += std::string("\xe9\x7a\x0a\x00\xb2\x20\x22HI\x22\x00\x00\x00", 13);
-  return image;
-}
 
 const std::string kDriver = KELPRA_CONSOLE_DRIVER;
 

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 namespace kelpra::test {
 

@@ -1,8 +1,10 @@
-#include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +43,28 @@ std::string readFile(const std::string& path) {
 bool fileExists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> filesIn(const std::string& folder, std::string_view suffix) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name.front() != '.' && name.size() >= suffix.size() &&
+          name.substr(name.size() - suffix.size()) == suffix) {
+        names.emplace_back(name);
+      }
+    }
+    ::closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string smallImage() {
+  std::string image(24, '\0');
+  image[21] = static_cast<char>(240);
+  return image + std::string("\xe9\x7a\x0a\x00\xb2\x20\x22HI\x22\x00\x00\x00", 13);
 }
 
 std::string corpusDir() {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelpra::test {
 
@@ -25,7 +26,14 @@ void writeFile(const std::string& path, std::string_view bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 
+// The names of the files in the folder that end with the suffix, in byte order.
+std::vector<std::string> filesIn(const std::string& folder, std::string_view suffix = "");
+
 // The corpus folder of real programs, or "" when it is absent.
 std::string corpusDir();
+
+// A BASIC program image of one line, 10 PRINT "HI", and the text it converts to.
+std::string smallImage();
+inline constexpr std::string_view kSmallImageText = "10 PRINT  \"HI\"\r\n0 ";
 
 }  // namespace kelpra::test
