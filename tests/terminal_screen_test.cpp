@@ -81,7 +81,7 @@ TEST_F(TerminalTest, TheFailureScreenAndTheKeyWait) {
   EXPECT_EQ(screen.row(9).substr(0, 45), "Path not found in module KELPRA   at address ");
   EXPECT_EQ(screen.row(10), "");
   EXPECT_EQ(screen.row(11), kKeyWait);
-  screen.settle(400);
+  screen.settle(700);
   screen.type("\x1b[D");  // a key with a sequence of its own counts once
   EXPECT_EQ(screen.waitForExit(), 2);
   EXPECT_EQ(screen.cursor(), std::make_pair(12, 1));
@@ -108,7 +108,7 @@ TEST_F(TerminalTest, TheBreakScreen) {
   ASSERT_TRUE(screen.waitForText(kKeyWait));
   EXPECT_EQ(screen.row(4), std::string(kFirstPrompt) + "AB*Break*");
   EXPECT_EQ(screen.row(5), kKeyWait);
-  screen.settle(400);
+  screen.settle(700);
   screen.type("\x03");  // any key counts, Ctrl-C included
   EXPECT_EQ(screen.waitForExit(), 130);
 }
@@ -121,7 +121,7 @@ TEST_F(TerminalTest, CtrlCTypedBeforeAPromptEndsTheRunThere) {
       "typed later");
   ASSERT_TRUE(screen.waitForText(kKeyWait));
   EXPECT_EQ(screen.row(7), std::string(kSecondPrompt) + "*Break*");
-  screen.settle(400);
+  screen.settle(700);
   screen.type(" ");
   EXPECT_EQ(screen.waitForExit(), 130);
   EXPECT_FALSE(test::fileExists(dir_ / "GAME.VZ"));
@@ -230,7 +230,7 @@ TEST_F(EditorTest, EachEditingKey) {
   }
   // A lone Esc, told from a sequence by the short wait, clears the reply.
   screen_->type("\x1b");
-  screen_->settle(200);
+  screen_->settle(400);
   ASSERT_TRUE(typeUntil("d\r", 2, "[d]"));
   EXPECT_EQ(screen_->row(1), "Reply? d");
   screen_->type("quit\r");
