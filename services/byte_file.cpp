@@ -135,8 +135,9 @@ ByteFile FileTable::openOrCreate(std::string_view name, CallSite site) {
   while (true) {
     const int fd = ::open(path.c_str(), openFlags(access) | kOpenFlags);
     if (fd >= 0) {
-      if (::fstat(fd, &st) != 0 || kindFailure(st) != 0) {
-        const int failure = kindFailure(st) != 0 ? kindFailure(st) : kPathFileAccessError;
+      // What was opened is checked again: the name may have changed hands since the look.
+      const int failure = ::fstat(fd, &st) == 0 ? kindFailure(st) : kPathFileAccessError;
+      if (failure != 0) {
         ::close(fd);
         throw RunFailure(failure, site);
       }
