@@ -141,7 +141,7 @@ ByteFile FileTable::openOrCreate(std::string_view name, CallSite site) {
         ::close(fd);
         throw RunFailure(failure, site);
       }
-      return enter(fd, access, path);
+      return enter(fd, access, path, st);
     }
     const int error = errno;
     if (error == EINTR) continue;
@@ -153,9 +153,7 @@ ByteFile FileTable::openOrCreate(std::string_view name, CallSite site) {
   }
 }
 
-ByteFile FileTable::enter(int fd, Access access, std::string name) {
-  struct stat st;
-  ::fstat(fd, &st);
+ByteFile FileTable::enter(int fd, Access access, std::string name, const struct stat& st) {
   const std::uint64_t id = nextId_++;
   open_.emplace(id, OpenFile{fd, st.st_dev, st.st_ino});
   return ByteFile(this, id, access, std::move(name));

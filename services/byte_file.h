@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -82,7 +83,8 @@ class FileTable {
     ino_t inode;
   };
 
-  ByteFile enter(int fd, Access access, std::string name);
+  // Enters an open file, known by the status of its descriptor.
+  ByteFile enter(int fd, Access access, std::string name, const struct stat& st);
   // Takes the file out of the table and closes its descriptor; raises when the close fails.
   void closeEntry(std::map<std::uint64_t, OpenFile>::iterator entry, const CallSite& site);
   bool isOpen(dev_t device, ino_t inode) const;
