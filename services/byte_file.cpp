@@ -46,6 +46,15 @@ bool isWriteProtected(const struct stat& st) {
   return (st.st_mode & 0222) == 0;
 }
 
+// The name as found on disk; a lookup stopped on the way raises its failure.
+FoundName findOrFail(std::string_view name, const CallSite& site) {
+  FoundName found = findName(name);
+  if (found.error != 0) {
+    throw RunFailure(failureForSystemError(FileStep::Lookup, found.error), site);
+  }
+  return found;
+}
+
 void checkOffset(Offset offset, const CallSite& site) {
   if (offset < 0 || offset > kLastOffset) throw RunFailure(kBadRecordNumber, site);
 }
@@ -109,10 +118,7 @@ FileTable::~FileTable() {
 
 ByteFile FileTable::openOrCreate(std::string_view name, CallSite site) {
   if (const int failure = openNameFailure(name)) throw RunFailure(failure, site);
-  const FoundName found = findName(name);
-  if (found.error != 0) {
-    throw RunFailure(failureForSystemError(FileStep::Lookup, found.error), site);
-  }
+  const FoundName found = findOrFail(name, site);
   const std::string& path = found.path;
 
   Access access = Access::ReadWrite;
@@ -193,11 +199,7 @@ void FileTable::deleteFile(std::string_view name, CallSite site) {
   if (hasWildcard(split.last)) {
     std::string directory = split.directory;
     if (!directory.empty()) {
-      const FoundName found = findName(directory);
-      if (found.error != 0) {
-        throw RunFailure(failureForSystemError(FileStep::Lookup, found.error), site);
-      }
-      directory = found.path;
+      directory = findOrFail(directory, site).path;
     }
     const auto entries = listDirectory(directory.empty() ? std::string(".") : directory);
     if (!entries) throw RunFailure(failureForSystemError(FileStep::Lookup, errno), site);
@@ -205,10 +207,7 @@ void FileTable::deleteFile(std::string_view name, CallSite site) {
       if (matchesPattern(split.last, entry)) candidates.push_back(directory + entry);
     }
   } else {
-    const FoundName found = findName(name);
-    if (found.error != 0) {
-      throw RunFailure(failureForSystemError(FileStep::Lookup, found.error), site);
-    }
+    const FoundName found = findOrFail(name, site);
     if (found.exists) candidates.push_back(found.path);
   }
 
