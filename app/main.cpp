@@ -12,11 +12,11 @@
 #include <new>
 
 #include "converter/conversion_run.h"
-#include "services/byte_file.h"
-#include "services/console.h"
-#include "services/failure_numbers.h"
-#include "services/posix_console_io.h"
-#include "services/run_ends.h"
+#include "services/console/console.h"
+#include "services/console/posix_console_io.h"
+#include "services/failure_table.h"
+#include "services/files/file_table.h"
+#include "services/run_end/run_ends.h"
 
 namespace {
 

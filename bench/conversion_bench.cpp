@@ -1,21 +1,18 @@
-// Measures the whole program against the floor that unbuffered transfers set: converting an
-// image costs one positioned read per input byte and one positioned write per output piece,
-// and the translation and the dialogue should be invisible next to those system calls.
+// Measures the whole program against the floor of what a conversion must cost: a process
+// that reads the input once and writes as many bytes as the conversion, in 64 KiB blocks.
+// Both are timed as the CPU time of the whole process (user and system), in alternating
+// pairs, and the median of the pairs' ratios is printed for a tiny, a middling and a large
+// image, with the program's peak memory.
 //
-// Usage: kelpra_bench PATH-TO-KELPRA
-// Prints, for images of 1 KiB to 1 MiB, the program's time and peak memory, and for 64 KiB
-// the baseline that makes only the reads and writes, with their ratio.
+// Usage: kelpra_bench PATH-TO-KELPRA PATH-TO-COPY-FLOOR PATH-TO-MEASURED-RUN
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -23,199 +20,153 @@
 #include <vector>
 
 #include "converter/detokeniser.h"
-#include "converter/keyword_table.h"
 #include "converter/vz_image.h"
+#include "tests/support/memory_file.h"
+#include "tests/support/program_image.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using kelpra::test::MemoryFile;
+using kelpra::test::ProgramImage;
 
-// A program image of about the given size: lines of keywords, names, numbers and strings
-// with graphics and inverse characters, as real programs have them.
+// An image of about the given size: lines of keywords, names, numbers and strings with
+// graphics and inverse characters, as real programs have them.
 std::string makeImage(std::size_t size) {
   std::mt19937 random(42);
-  std::string image(24, '\0');
-  image[21] = static_cast<char>(kelpra::kBasicProgramType);
-  unsigned line = 10;
-  while (image.size() + 40 < size) {
-    image += "\x01\x01";
-    image += static_cast<char>(line & 0xFF);
-    image += static_cast<char>(line >> 8);
-    line += 10;
-    const std::size_t length = 8 + random() % 50;
-    for (std::size_t i = 0; i < length; ++i) {
+  ProgramImage image;
+  unsigned number = 10;
+  while (image.bytes().size() + 70 < size) {
+    std::string text;
+    for (std::size_t i = 8 + random() % 50; i > 0; --i) {
       const unsigned kind = random() % 10;
       if (kind < 3) {
-        image += static_cast<char>(128 + random() % 123);  // a keyword
+        text += static_cast<char>(128 + random() % 123);  // a keyword
       } else if (kind == 3) {
-        image += '"';
-        for (unsigned j = random() % 8; j > 0; --j)
-          image += static_cast<char>(128 + random() % 128);
-        image += '"';
+        text += '"';
+        for (unsigned j = random() % 8; j > 0; --j) text += static_cast<char>(128 + random() % 128);
+        text += '"';
       } else {
-        image += static_cast<char>('A' + random() % 26);
+        text += static_cast<char>('A' + random() % 26);
       }
     }
-    image += '\0';
+    image.line(number, text);
+    number = number % 65000 + 10;
   }
-  image += std::string(2, '\0');
-  return image;
+  return image.endLink().bytes();
 }
 
-struct Run {
-  double seconds;
+struct Cost {
+  double cpuSeconds;
   long peakKilobytes;
 };
 
-// One run of the program converting in.vz to out.bas in the directory.
-Run runProgram(const std::string& program, const std::string& directory) {
-  const std::string replies = directory + "/replies";
-  { std::ofstream(replies, std::ios::binary) << "in.vz\r\nout.bas\r\n"; }
-  const auto start = Clock::now();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setsid();
-    const int in = ::open(replies.c_str(), O_RDONLY);
-    const int out = ::open("/dev/null", O_WRONLY);
-    if (in < 0 || out < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
-    ::dup2(in, STDIN_FILENO);
-    ::dup2(out, STDOUT_FILENO);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
+// Runs the command to its end in the directory, in a session of its own, the input from the
+// file and the output to nothing, through the measuring runner, and gives its CPU time and
+// peak memory.
+Cost runProcess(const std::string& runner, const std::vector<std::string>& command,
+                const std::string& directory, const std::string& input) {
+  std::vector<std::string> words = {runner, directory, input};
+  words.insert(words.end(), command.begin(), command.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int report[2];
+  if (::pipe(report) != 0) std::exit(1);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, report[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, report[0]);
+  pid_t child = -1;
+  const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(report[1]);
+  char text[64] = {};
+  std::size_t got = 0;
+  while (got < sizeof text - 1) {
+    const ssize_t part = ::read(report[0], text + got, sizeof text - 1 - got);
+    if (part <= 0) break;
+    got += static_cast<std::size_t>(part);
   }
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "kelpra_bench: the program failed (status %d)\n", status);
+  ::close(report[0]);
+  int status = 1;
+  if (spawned == 0) ::waitpid(child, &status, 0);
+  Cost cost{};
+  if (spawned != 0 || status != 0 ||
+      std::sscanf(text, "%lf %ld", &cost.cpuSeconds, &cost.peakKilobytes) != 2) {
+    std::fprintf(stderr, "kelpra_bench: %s failed\n", command[0].c_str());
     std::exit(1);
   }
-  return {seconds, usage.ru_maxrss};
+  return cost;
 }
 
-// The transfers a conversion must make: the offset and length of each read and each write.
-struct Transfer {
-  bool write;
-  std::int64_t offset;
-  std::string bytes;
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+struct Measure {
+  const char* what;
+  std::string image;
+  int pairs;
+  double goal;
 };
-
-std::vector<Transfer> transfersOf(const std::string& image) {
-  const kelpra::KeywordTable keywords;
-  std::vector<Transfer> transfers;
-  std::int64_t out = static_cast<std::int64_t>(kelpra::kHeaderLine.size());
-  const auto put = [&](std::string text) {
-    const auto length = static_cast<std::int64_t>(text.size());
-    transfers.push_back({true, out, std::move(text)});
-    out += length;
-  };
-  const auto get = [&](std::int64_t offset) {
-    transfers.push_back({false, offset, std::string(1, '\0')});
-    return offset < static_cast<std::int64_t>(image.size())
-               ? static_cast<unsigned char>(image[static_cast<std::size_t>(offset)])
-               : 0u;
-  };
-  const auto number = [&](std::int64_t offset) { return get(offset) + 256 * get(offset + 1); };
-  transfers.push_back({true, 0, std::string(kelpra::kHeaderLine)});
-  put(kelpra::lineNumberText(number(26)));
-  bool inString = false;
-  std::string text;
-  for (std::int64_t offset = 28; offset < static_cast<std::int64_t>(image.size()); ++offset) {
-    const unsigned byte = get(offset);
-    if (byte == 0) {
-      put("\r\n");
-      inString = false;
-      put(kelpra::lineNumberText(number(offset + 3)));
-      offset += 4;
-    } else {
-      kelpra::translateByte(static_cast<unsigned char>(byte), inString, keywords, text);
-      put(text);
-    }
-  }
-  return transfers;
-}
-
-// Only the positioned transfers, one system call each, on files in the directory.
-double runBaseline(const std::vector<Transfer>& transfers, const std::string& directory) {
-  const std::string output = directory + "/baseline.bas";
-  ::unlink(output.c_str());
-  const auto start = Clock::now();
-  const int in = ::open((directory + "/in.vz").c_str(), O_RDONLY);
-  const int out = ::open(output.c_str(), O_RDWR | O_CREAT, 0644);
-  char byte;
-  for (const auto& transfer : transfers) {
-    if (transfer.write) {
-      if (::pwrite(out, transfer.bytes.data(), transfer.bytes.size(), transfer.offset) < 0) break;
-    } else if (::pread(in, &byte, 1, transfer.offset) < 0) {
-      break;
-    }
-  }
-  ::close(in);
-  ::close(out);
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-template <typename F>
-double median(int runs, F measure) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) times.push_back(measure());
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: kelpra_bench PATH-TO-KELPRA\n");
+  if (argc != 4) {
+    std::fprintf(stderr,
+                 "usage: kelpra_bench PATH-TO-KELPRA PATH-TO-COPY-FLOOR PATH-TO-MEASURED-RUN\n");
     return 2;
   }
   const std::string program = std::filesystem::absolute(argv[1]);
-  const char* base = getenv("TMPDIR");
+  const std::string floor = std::filesystem::absolute(argv[2]);
+  const std::string runner = std::filesystem::absolute(argv[3]);
+  const char* base = std::getenv("TMPDIR");
   std::string directory =
       std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kelpra-bench-XXXXXX";
   if (::mkdtemp(directory.data()) == nullptr) return 1;
+  const std::string replies = directory + "/replies";
+  std::ofstream(replies, std::ios::binary) << "in.vz\r\nout.bas\r\n";
 
-  std::printf("%10s %12s %12s %14s\n", "image", "program ms", "us per KiB", "peak KiB");
-  double program64 = 0;
-  long peak1 = 0;
-  long peak1024 = 0;
-  std::vector<double> perKilobyte;
-  for (const std::size_t kilobytes : {1, 16, 64, 1024}) {
-    const std::string image = makeImage(kilobytes * 1024);
-    std::ofstream(directory + "/in.vz", std::ios::binary) << image;
+  const Measure measures[] = {
+      {"37 B", kelpra::test::smallImage(), 101, 1.5},
+      {"64 KiB", makeImage(64 * 1024), 41, 2.0},
+      {"4 MiB", makeImage(4 * 1024 * 1024), 15, 3.0},
+  };
+  std::printf("%8s %9s %9s %11s %11s %7s %6s %10s\n", "image", "reads", "writes", "program ms",
+              "floor ms", "ratio", "goal", "peak KiB");
+  for (const Measure& measure : measures) {
+    std::ofstream(directory + "/in.vz", std::ios::binary | std::ios::trunc) << measure.image;
+    // What the conversion transfers, and so what the floor must write.
+    const MemoryFile input(measure.image);
+    const MemoryFile output{std::string(kelpra::kHeaderLine)};
+    kelpra::detokenise(input, output);
+    const std::string outputSize = std::to_string(output.bytes().size());
+
+    std::vector<double> programTimes;
+    std::vector<double> floorTimes;
+    std::vector<double> ratios;
     long peak = 0;
-    const int runs = kilobytes >= 1024 ? 3 : 7;
-    const double seconds = median(runs, [&] {
-      const Run run = runProgram(program, directory);
+    for (int pair = 0; pair < measure.pairs; ++pair) {
+      const Cost run = runProcess(runner, {program}, directory, replies);
+      const Cost copy =
+          runProcess(runner, {floor, "in.vz", "floor.out", outputSize}, directory, "/dev/null");
+      programTimes.push_back(run.cpuSeconds);
+      floorTimes.push_back(copy.cpuSeconds);
+      ratios.push_back(run.cpuSeconds / std::max(copy.cpuSeconds, 1e-6));
       peak = std::max(peak, run.peakKilobytes);
-      return run.seconds;
-    });
-    perKilobyte.push_back(seconds * 1e6 / static_cast<double>(kilobytes));
-    std::printf("%7zu KiB %12.2f %12.1f %14ld\n", kilobytes, seconds * 1e3, perKilobyte.back(),
-                peak);
-    if (kilobytes == 1) peak1 = peak;
-    if (kilobytes == 64) program64 = seconds;
-    if (kilobytes == 1024) peak1024 = peak;
+    }
+    const double ratio = median(ratios);
+    std::printf("%8s %9zu %9zu %11.3f %11.3f %7.2f %6.1f %10ld %s\n", measure.what,
+                input.transfers().size() + 1, output.transfers().size() + 1,
+                median(programTimes) * 1e3, median(floorTimes) * 1e3, ratio, measure.goal, peak,
+                ratio <= measure.goal ? "" : "(over the goal)");
   }
-
-  const std::string image = makeImage(64 * 1024);
-  std::ofstream(directory + "/in.vz", std::ios::binary) << image;
-  const auto transfers = transfersOf(image);
-  const double baseline = median(7, [&] { return runBaseline(transfers, directory); });
-  const double ratio = program64 / baseline;
   std::printf(
-      "\n64 KiB: program %.2f ms, baseline %.2f ms (%zu transfers), ratio %.3f"
-      " (target at most 1.25)\n",
-      program64 * 1e3, baseline * 1e3, transfers.size(), ratio);
-  std::printf(
-      "peak memory: 1 MiB image %ld KiB, 1 KiB image %ld KiB, difference %ld KiB"
-      " (target a few KiB)\n",
-      peak1024, peak1, peak1024 - peak1);
-  std::printf("cost per KiB from 16 KiB to 1 MiB: %.1f to %.1f us (linear when about equal)\n",
-              perKilobyte[1], perKilobyte[3]);
-
+      "\nreads and writes: the run's transfers of the input and the output; ratio: the median\n"
+      "over the pairs of the program's CPU time to the floor's. Peak memory should not grow\n"
+      "with the image.\n");
   std::filesystem::remove_all(directory);
   return 0;
 }

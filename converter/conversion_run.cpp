@@ -4,7 +4,7 @@
 
 #include "converter/detokeniser.h"
 #include "converter/vz_image.h"
-#include "services/same_file.h"
+#include "services/files/same_file.h"
 
 namespace kelpra {
 

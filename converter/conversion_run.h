@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/byte_file.h"
-#include "services/console.h"
+#include "services/console/console.h"
+#include "services/files/file_table.h"
 
 namespace kelpra {
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 #include "converter/vz_image.h"
+#include "services/signal_flags.h"
 
 namespace kelpra {
 
@@ -13,24 +16,164 @@ namespace {
 constexpr unsigned char kQuote = 34;
 constexpr unsigned char kTab = 188;
 constexpr std::string_view kLineEnd = "\r\n";
+// The most text one byte gives: a seven-letter keyword and its blank.
+constexpr std::size_t kLongestText = 8;
+// The most text one line number gives: five digits and a blank.
+constexpr std::size_t kLongestLineNumberText = 6;
+// How much of the input one read takes, and how much text one write hands on.
+constexpr std::int64_t kWindowSize = 64 * 1024;
+constexpr std::size_t kRunSize = 64 * 1024;
 
 // Offsets are counted exactly; one beyond the valid range is refused by the transfer itself.
 Offset toOffset(std::int64_t offset) {
   return static_cast<Offset>(std::min<std::int64_t>(offset, std::numeric_limits<Offset>::max()));
 }
 
-}  // namespace
-
-unsigned lineNumberAt(const ByteFile& input, Offset offset, CallSite site) {
-  std::string low(1, '\0');
-  std::string high(1, '\0');
-  input.readAt(offset, low, site);
-  input.readAt(toOffset(std::int64_t{offset} + 1), high, site);
-  return static_cast<unsigned char>(low[0]) + 256u * static_cast<unsigned char>(high[0]);
+// Writes the line-number text at `at` and gives the place after it.
+char* putLineNumberText(char* at, unsigned number) {
+  char digits[kLongestLineNumberText];
+  char* first = digits + sizeof digits;
+  do {
+    *--first = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  const auto count = static_cast<std::size_t>(digits + sizeof digits - first);
+  std::memcpy(at, first, count);
+  at[count] = ' ';
+  return at + count + 1;
 }
 
+// The text of every text byte in both string states, as translateByte gives it, so that the
+// walk looks each byte up instead of translating it again. Each text is kept as the eight
+// bytes of one word, copied in one move, beside its size.
+class TextTable {
+ public:
+  explicit TextTable(const KeywordTable& keywords) {
+    std::string text;
+    for (const bool inString : {false, true}) {
+      for (int byte = 1; byte < 256; ++byte) {
+        bool state = inString;
+        translateByte(static_cast<unsigned char>(byte), state, keywords, text);
+        Text& entry = texts_[index(inString, static_cast<unsigned char>(byte))];
+        std::memcpy(&entry.bytes, text.data(), text.size());
+        entry.size = text.size();
+      }
+    }
+  }
+
+  // Copies the texts of the bytes before `end` to `at`, up to the first terminator, and
+  // gives where the bytes stopped; the string state follows the double quotes. Room for
+  // kLongestText bytes per byte must be there.
+  const unsigned char* put(const unsigned char* byte, const unsigned char* end, char*& at,
+                           bool& inString) const {
+    // No branch on the quotes: the state is a number that each quote flips.
+    unsigned state = inString;
+    for (; byte != end && *byte != kTerminator; ++byte) {
+      state ^= *byte == kQuote;
+      const Text& text = texts_[index(state, *byte)];
+      std::memcpy(at, &text.bytes, kLongestText);
+      at += text.size;
+    }
+    inString = state != 0;
+    return byte;
+  }
+
+ private:
+  struct Text {
+    std::uint64_t bytes;
+    std::size_t size;
+  };
+  static_assert(sizeof(std::uint64_t) == kLongestText);
+
+  static std::size_t index(unsigned inString, unsigned char byte) { return inString << 8 | byte; }
+
+  Text texts_[512] = {};
+};
+
+// The text on its way to the output, collected into runs that are each handed on by one
+// write, at the offset right after the run before.
+class OutputRuns {
+ public:
+  OutputRuns(const ByteSink& output, std::int64_t offset)
+      : output_(output), offset_(offset), run_(new char[kRunSize]) {}
+
+  void put(std::string_view text) {
+    if (used_ > kRunSize - text.size()) handOn();
+    std::memcpy(run_.get() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  void putLineNumber(unsigned number) {
+    if (used_ > kRunSize - kLongestLineNumberText) handOn();
+    used_ = static_cast<std::size_t>(putLineNumberText(run_.get() + used_, number) - run_.get());
+  }
+
+  // For writing into the run directly: the place where the next text goes, the room left
+  // behind it, and the end of what was written.
+  char* next() { return run_.get() + used_; }
+  std::size_t roomLeft() const { return kRunSize - used_; }
+  void wroteTo(char* end) { used_ = static_cast<std::size_t>(end - run_.get()); }
+
+  // Writes the run collected so far, if any; the call site is the caller's.
+  void handOn(CallSite site = CallSite::current()) {
+    if (used_ == 0) return;
+    output_.writeAt(toOffset(offset_), std::string_view(run_.get(), used_), site);
+    offset_ += static_cast<std::int64_t>(used_);
+    used_ = 0;
+  }
+
+ private:
+  const ByteSink& output_;
+  std::int64_t offset_;
+  std::unique_ptr<char[]> run_;
+  std::size_t used_ = 0;
+};
+
+// The input read ahead in windows, each one read, so that every byte is read once. Before a
+// window is read, the text so far is handed on and a terminating signal ends the walk.
+class InputWindows {
+ public:
+  InputWindows(const ByteSource& input, std::int64_t length, OutputRuns& output)
+      : input_(input), length_(length), output_(output) {}
+
+  // The bytes from the offset (below the length) to the end of its window.
+  std::string_view from(std::int64_t offset) {
+    if (offset < start_ || offset >= end_) load(offset, 1);
+    const auto size = static_cast<std::size_t>(std::min(end_, length_) - offset);
+    return std::string_view(window_).substr(static_cast<std::size_t>(offset - start_), size);
+  }
+
+  // The byte at any offset from the current window on; past the length it reads as 0.
+  unsigned char at(std::int64_t offset) {
+    if (offset < start_ || offset >= end_) load(offset, kLineNumberSize);
+    return static_cast<unsigned char>(window_[static_cast<std::size_t>(offset - start_)]);
+  }
+
+ private:
+  // A window from the offset to the length, but at least `least` bytes and at most a whole
+  // window; places past the length read as 0.
+  void load(std::int64_t offset, std::int64_t least) {
+    output_.handOn();
+    SignalFlags::raiseIfTerminating();
+    const std::int64_t size = std::clamp(length_ - offset, least, kWindowSize);
+    window_.resize(static_cast<std::size_t>(size));
+    input_.readAt(toOffset(offset), window_);
+    start_ = offset;
+    end_ = offset + size;
+  }
+
+  const ByteSource& input_;
+  const std::int64_t length_;
+  OutputRuns& output_;
+  std::string window_;
+  std::int64_t start_ = 0;
+  std::int64_t end_ = 0;
+};
+
+}  // namespace
+
 std::string lineNumberText(unsigned number) {
-  return std::to_string(number) + ' ';
+  char text[kLongestLineNumberText];
+  return std::string(text, putLineNumberText(text, number));
 }
 
 void translateByte(unsigned char byte, bool& inString, const KeywordTable& keywords,
@@ -54,33 +197,45 @@ void translateByte(unsigned char byte, bool& inString, const KeywordTable& keywo
   text.push_back(static_cast<char>(code));
 }
 
-void detokenise(const ByteFile& input, const ByteFile& output) {
+void detokenise(const ByteSource& input, const ByteSink& output) {
   const KeywordTable keywords;
-  std::int64_t writeOffset = static_cast<std::int64_t>(kHeaderLine.size());
-  const auto put = [&](std::string_view text) {
-    output.writeAt(toOffset(writeOffset), text);
-    writeOffset += static_cast<std::int64_t>(text.size());
-  };
+  const TextTable texts(keywords);
+  OutputRuns out(output, static_cast<std::int64_t>(kHeaderLine.size()));
 
-  put(lineNumberText(lineNumberAt(input, kFirstLineNumberOffset)));
-  const std::int64_t inputLength = input.length();
+  out.putLineNumber(lineNumberAt(input, kFirstLineNumberOffset));
+  const std::int64_t length = input.length();
+  InputWindows in(input, length, out);
   bool inString = false;
-  std::string byte(1, '\0');
-  std::string text;
-  for (std::int64_t offset = kFirstTextOffset; offset <= inputLength - 1; ++offset) {
-    input.readAt(toOffset(offset), byte);
-    const auto b = static_cast<unsigned char>(byte[0]);
-    if (b == 0) {
-      put(kLineEnd);
-      // Each line is tokenised on its own: a string left open ends with its line.
-      inString = false;
-      put(lineNumberText(lineNumberAt(input, toOffset(offset + kTerminatorToLineNumber))));
-      offset += kTerminatorToRecordText;
-    } else {
-      translateByte(b, inString, keywords, text);
-      put(text);
+  std::int64_t offset = kFirstTextOffset;
+  while (offset < length) {
+    const std::string_view window = in.from(offset);
+    const auto* byte = reinterpret_cast<const unsigned char*>(window.data());
+    const auto* const end = byte + window.size();
+    // The text bytes of the window up to a terminator, as many at a time as the run holds.
+    while (byte != end && *byte != kTerminator) {
+      const auto room = out.roomLeft() / kLongestText;
+      if (room == 0) {
+        out.handOn();
+        continue;
+      }
+      const auto* const stop = byte + std::min(room, static_cast<std::size_t>(end - byte));
+      char* at = out.next();
+      byte = texts.put(byte, stop, at, inString);
+      out.wroteTo(at);
     }
+    offset += byte - reinterpret_cast<const unsigned char*>(window.data());
+    if (byte == end) continue;
+
+    // A terminator: the line ends, and the next record's number follows its link.
+    out.put(kLineEnd);
+    // Each line is tokenised on its own: a string left open ends with its line.
+    inString = false;
+    const unsigned low = in.at(offset + kTerminatorToLineNumber);
+    const unsigned high = in.at(offset + kTerminatorToLineNumber + 1);
+    out.putLineNumber(low + 256 * high);
+    offset += kTerminatorToRecordText;
   }
+  out.handOn();
 }
 
 }  // namespace kelpra

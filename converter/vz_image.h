@@ -1,29 +1,34 @@
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
-#include "services/byte_file.h"
+#include "services/files/byte_transfers.h"
 
 namespace kelpra {
 
-// Layout of a .VZ program image: a 24-byte header, then line records (link, line number,
-// text bytes, terminator 0), then an end link of two zero bytes.
+// Layout of a .VZ program image: a 24-byte header holding the type byte, then line records
+// (a link of two bytes, the line number of two bytes, the text bytes, the terminator 0),
+// then an end link of two zero bytes.
+constexpr Offset kHeaderSize = 24;
 constexpr Offset kTypeOffset = 21;
 // The type byte of a BASIC program.
 constexpr unsigned char kBasicProgramType = 240;
-constexpr Offset kFirstLineNumberOffset = 26;
-constexpr Offset kFirstTextOffset = 28;
-// From a terminator to the line number of the next record, past its two link bytes.
-constexpr Offset kTerminatorToLineNumber = 3;
-// From a terminator to the last byte before the first text byte of the next record.
-constexpr Offset kTerminatorToRecordText = 4;
+constexpr Offset kLinkSize = 2;
+constexpr Offset kLineNumberSize = 2;
+constexpr unsigned char kTerminator = 0;
+constexpr Offset kFirstLineNumberOffset = kHeaderSize + kLinkSize;
+constexpr Offset kFirstTextOffset = kFirstLineNumberOffset + kLineNumberSize;
+// From a terminator to the line number of the next record, past its link.
+constexpr Offset kTerminatorToLineNumber = 1 + kLinkSize;
+// From a terminator to the first text byte of the next record.
+constexpr Offset kTerminatorToRecordText = kTerminatorToLineNumber + kLineNumberSize;
 
 // The first line of every output file; it ends with a line feed alone.
 constexpr std::string_view kHeaderLine =
     "0  'Graphics characters are represented by ~ and inverse text is converted to normal\n";
 
-// The unsigned 16-bit line number at the offset (low byte first), read as two bytes.
-unsigned lineNumberAt(const ByteFile& input, Offset offset, CallSite site = CallSite::current());
+// The unsigned 16-bit line number at the offset (low byte first), read as two bytes with two
+// reads.
+unsigned lineNumberAt(const ByteSource& input, Offset offset);
 
 }  // namespace kelpra

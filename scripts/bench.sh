@@ -2,6 +2,10 @@
 # Builds an optimised program and runs the conversion benchmark against it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELPRA_TESTS=OFF >/dev/null
-cmake --build build-bench
-build-bench/bench/kelpra_bench build-bench/kelpra
+build=build-bench
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  generator=$(command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
+  cmake -S . -B "$build" -G "$generator" -DCMAKE_BUILD_TYPE=Release -DKELPRA_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" --parallel --target kelpra kelpra_bench copy_floor measured_run
+"$build/bench/kelpra_bench" "$build/kelpra" "$build/bench/copy_floor" "$build/bench/measured_run"

@@ -1,5 +1,3 @@
-#include "services/byte_file.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,7 +11,9 @@
 #include <climits>
 #include <string>
 
-#include "services/file_names.h"
+#include "services/failure_table.h"
+#include "services/files/file_names.h"
+#include "services/files/file_table.h"
 #include "tests/support/child_process.h"
 #include "tests/support/failure_matchers.h"
 #include "tests/support/test_files.h"
@@ -21,9 +21,11 @@
 namespace kelpra {
 namespace {
 
+using namespace failures;
 using test::failureOf;
 using test::fileExists;
 using test::inChild;
+using test::kNoFailure;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
@@ -55,21 +57,21 @@ TEST_F(ByteFileTest, OpeningRefusesTheNamesAndThingsItCannotTake) {
     std::string name;
     int failure;
   } cases[] = {
-      {"", 52},
+      {"", kBadFileNameOrNumber},
       {"a\x01"
        "b.vz",
-       64},
-      {"tab\tname", 64},
-      {"*.vz", 64},
-      {"adir/ga?e.vz", 64},
-      {std::string(300, 'n'), 64},
-      {"missing/x.vz", 76},
-      {"plain.txt/x.vz", 76},
-      {"adir", 75},
-      {"adir/", 75},
-      {"/dev/null", 54},
-      {"fifo", 54},
-      {"sock", 54},
+       kBadFileName},
+      {"tab\tname", kBadFileName},
+      {"*.vz", kBadFileName},
+      {"adir/ga?e.vz", kBadFileName},
+      {std::string(300, 'n'), kBadFileName},
+      {"missing/x.vz", kPathNotFound},
+      {"plain.txt/x.vz", kPathNotFound},
+      {"adir", kPathFileAccessError},
+      {"adir/", kPathFileAccessError},
+      {"/dev/null", kBadFileMode},
+      {"fifo", kBadFileMode},
+      {"sock", kBadFileMode},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(failureOf([&] { files_.openOrCreate(c.name); }), c.failure) << c.name;
@@ -81,7 +83,7 @@ TEST_F(ByteFileTest, OpeningRefusesTheNamesAndThingsItCannotTake) {
 TEST_F(ByteFileTest, OrdinaryCharactersAndSeveralPeriodsAreNotRefused) {
   for (const std::string name : {"Title (1984)(Publisher, A)[a].vz", "PROG_v2.1.VZ", "A.B.VZ",
                                  "A+B.VZ", "q\"u;o:t<e=d>|.vz", " blank "}) {
-    EXPECT_EQ(failureOf([&] { files_.close(files_.openOrCreate(name)); }), 0) << name;
+    EXPECT_EQ(failureOf([&] { files_.close(files_.openOrCreate(name)); }), kNoFailure) << name;
     EXPECT_TRUE(fileExists(name)) << name;
   }
 }
@@ -163,15 +165,15 @@ TEST_F(ByteFileTest, OffsetsOutsideTheRangeAndClosedFilesFail) {
   const ByteFile file = files_.openOrCreate("f");
   std::string one(1, '\0');
   for (const Offset offset : {-1, INT_MIN, INT_MAX}) {
-    EXPECT_EQ(failureOf([&] { file.readAt(offset, one); }), 63) << offset;
-    EXPECT_EQ(failureOf([&] { file.writeAt(offset, "x"); }), 63) << offset;
+    EXPECT_EQ(failureOf([&] { file.readAt(offset, one); }), kBadRecordNumber) << offset;
+    EXPECT_EQ(failureOf([&] { file.writeAt(offset, "x"); }), kBadRecordNumber) << offset;
   }
   files_.close(file);
-  EXPECT_EQ(failureOf([&] { files_.close(file); }), 0);  // a second close does nothing
-  EXPECT_EQ(failureOf([&] { file.readAt(0, one); }), 52);
-  EXPECT_EQ(failureOf([&] { file.writeAt(0, "x"); }), 52);
-  EXPECT_EQ(failureOf([&] { file.length(); }), 52);
-  EXPECT_EQ(failureOf([&] { ByteFile().length(); }), 52);
+  EXPECT_EQ(failureOf([&] { files_.close(file); }), kNoFailure);  // a second close does nothing
+  EXPECT_EQ(failureOf([&] { file.readAt(0, one); }), kBadFileNameOrNumber);
+  EXPECT_EQ(failureOf([&] { file.writeAt(0, "x"); }), kBadFileNameOrNumber);
+  EXPECT_EQ(failureOf([&] { file.length(); }), kBadFileNameOrNumber);
+  EXPECT_EQ(failureOf([&] { ByteFile().length(); }), kBadFileNameOrNumber);
 }
 
 TEST_F(ByteFileTest, TheSameNameOpenTwiceSharesEveryByteAtOnce) {
@@ -196,9 +198,9 @@ TEST_F(ByteFileTest, AFileThatNobodyMayWriteIsReadOnlyForEveryone) {
   std::string bytes(6, '\0');
   file.readAt(0, bytes);
   EXPECT_EQ(bytes, "locked");
-  EXPECT_EQ(failureOf([&] { file.writeAt(0, "x"); }), 75);
+  EXPECT_EQ(failureOf([&] { file.writeAt(0, "x"); }), kPathFileAccessError);
   files_.close(file);
-  EXPECT_EQ(failureOf([&] { files_.deleteFile("locked.bas"); }), 75);
+  EXPECT_EQ(failureOf([&] { files_.deleteFile("locked.bas"); }), kPathFileAccessError);
   EXPECT_EQ(readFile("locked.bas"), "locked");
 }
 
@@ -227,9 +229,12 @@ TEST_F(ByteFileTest, DeletingFailsWithoutTouchingWhatItMustNot) {
     std::string name;
     int failure;
   } cases[] = {
-      {"nothing.bas", 53}, {"", 53},          {"*.none", 53},      {"adir", 53},
-      {"open.bas", 55},    {"OPEN.*", 55},    {"fifo", 54},        {"/dev/null", 54},
-      {"bad\x02name", 64}, {"missing/x", 76}, {"missing/*.x", 76},
+      {"nothing.bas", kFileNotFound}, {"", kFileNotFound},
+      {"*.none", kFileNotFound},      {"adir", kFileNotFound},
+      {"open.bas", kFileAlreadyOpen}, {"OPEN.*", kFileAlreadyOpen},
+      {"fifo", kBadFileMode},         {"/dev/null", kBadFileMode},
+      {"bad\x02name", kBadFileName},  {"missing/x", kPathNotFound},
+      {"missing/*.x", kPathNotFound},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(failureOf([&] { files_.deleteFile(c.name); }), c.failure) << c.name;
@@ -253,9 +258,9 @@ TEST_F(ByteFileTest, AFullDiskClosesTheFileAndKeepsWhatItTook) {
               const ByteFile more = again.openOrCreate("more.bas");
               more.writeAt(0, std::string(100, 'c'));
               const int none = failureOf([&] { more.writeAt(100, "d"); });
-              return partial == 61 && !file.isOpen() && files.openCount() == 0 &&
+              return partial == kDiskFull && !file.isOpen() && files.openCount() == 0 &&
                      readFile("full.bas") == std::string(90, 'a') + std::string(10, 'b') &&
-                     none == 61 && !more.isOpen();
+                     none == kDiskFull && !more.isOpen();
             }),
             0);
 }
@@ -266,7 +271,7 @@ TEST_F(ByteFileTest, NoFileHandleLeftIsAnAccessError) {
               FileTable files;
               const rlimit limit{3, 3};
               ::setrlimit(RLIMIT_NOFILE, &limit);
-              return failureOf([&] { files.openOrCreate("exists.vz"); }) == 75;
+              return failureOf([&] { files.openOrCreate("exists.vz"); }) == kPathFileAccessError;
             }),
             0);
 }

@@ -1,16 +1,21 @@
-#include "services/console.h"
+#include "services/console/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "services/failure_table.h"
 #include "tests/support/failure_matchers.h"
+#include "tests/support/key_bytes.h"
 #include "tests/support/scripted_console_io.h"
 
 namespace kelpra {
 namespace {
 
 using test::ScriptedConsoleIo;
+using namespace test::keys::terminal;
+using test::keys::typed;
+namespace redirected = test::keys::redirected;
 
 std::string trimmedRow(const Console& console, int row) {
   std::string text = console.display().rowCells(row);
@@ -73,11 +78,13 @@ TEST(ConsoleRedirected, TheRejectionLineBreaksAfterA43CharacterName) {
 
 TEST(ConsoleRedirected, TheInputRunningOutAndTheInterruptByte) {
   Redirected runsOut("ab");
-  EXPECT_EQ(test::failureOf([&] { runsOut.console.askLine("Name"); }), 62);
+  EXPECT_EQ(test::failureOf([&] { runsOut.console.askLine("Name"); }),
+            failures::kInputPastEndOfFile);
   EXPECT_EQ(runsOut.io.output, "Name? ");
   Redirected lineFeedsOnly("ab\ncd\n");
-  EXPECT_EQ(test::failureOf([&] { lineFeedsOnly.console.askLine("Name"); }), 62);
-  Redirected interrupted("ab\x03");
+  EXPECT_EQ(test::failureOf([&] { lineFeedsOnly.console.askLine("Name"); }),
+            failures::kInputPastEndOfFile);
+  Redirected interrupted(typed("ab", redirected::kBreak));
   EXPECT_THROW(interrupted.console.askLine("Name"), RunBreak);
   EXPECT_EQ(interrupted.io.output, "Name? ");
 }
@@ -102,7 +109,8 @@ TEST(ConsoleChannels, WhereThePromptTheEchoAndTheReplyGo) {
       {false, false, false, false, true},
   };
   for (const auto& c : cases) {
-    ScriptedConsoleIo io(c.inputIsConsole, c.outputIsConsole, true, "xy\x08z\r\n");
+    ScriptedConsoleIo io(c.inputIsConsole, c.outputIsConsole, true,
+                         typed("xy", redirected::kBackspace, "z\r\n"));
     Console console(io);
     EXPECT_EQ(console.askLine("Q"), "xz");
     const std::string label =
@@ -166,7 +174,7 @@ TEST(ConsoleDisplay, AReplyAfterAPromptAtTheRightEdgeStartsOnTheNextRow) {
 }
 
 TEST(ConsoleDisplay, EditingRedrawsAndBlanksWhatIsLeftOver) {
-  AtTerminal t(std::string("abcdef\x0b\x1c\x04\x04\x04") + "\r");
+  AtTerminal t(typed("abcdef", kCtrlA, kRight, kDelete, kDelete, kDelete, kEnter));
   EXPECT_EQ(t.console.askLine("Q"), "aef");
   EXPECT_EQ(trimmedRow(t.console, 1), "Q? aef");
 }
@@ -186,7 +194,7 @@ TEST(ConsoleDisplay, ALongReplyWrapsAndScrollsTheTextArea) {
 }
 
 TEST(ConsoleDisplay, BreakLeavesTheCursorBehindTheReply) {
-  AtTerminal t("AB\x0b\x03");
+  AtTerminal t(typed("AB", kHome, kCtrlC));
   EXPECT_THROW(t.console.askLine("Q"), RunBreak);
   EXPECT_EQ(t.console.display().column(), 6);
   t.console.printPlain("*Break*");

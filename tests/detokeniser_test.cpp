@@ -1,49 +1,34 @@
 #include "converter/detokeniser.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 #include "converter/vz_image.h"
-#include "tests/support/child_process.h"
+#include "services/failure_table.h"
+#include "services/files/file_table.h"
 #include "tests/support/failure_matchers.h"
+#include "tests/support/memory_file.h"
+#include "tests/support/program_image.h"
 #include "tests/support/test_files.h"
 
 namespace kelpra {
 namespace {
 
-using test::readFile;
-using test::TempDir;
-using test::writeFile;
+using test::bytesOf;
+using test::MemoryFile;
+using test::ProgramImage;
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string text;
-  for (const int v : values) text.push_back(static_cast<char>(v));
-  return text;
-}
+constexpr std::size_t kWindow = 64 * 1024;
 
-// A header of 24 bytes with the BASIC type byte.
-std::string imageHeader() {
-  std::string header(24, '\0');
-  header[kTypeOffset] = static_cast<char>(kBasicProgramType);
-  return header;
-}
-
-// Converts the image as the run does: the header line first, then the walk.
+// The header line and the program text of the image, converted as the run does it.
 std::string convert(const std::string& image) {
-  const TempDir dir;
-  writeFile(dir / "in.vz", image);
-  FileTable files;
-  const ByteFile input = files.openOrCreate(dir / "in.vz");
-  const ByteFile output = files.openOrCreate(dir / "out.bas");
-  output.writeAt(0, kHeaderLine);
+  const MemoryFile input(image);
+  const MemoryFile output{std::string(kHeaderLine)};
   detokenise(input, output);
-  files.closeAll();
-  return readFile(dir / "out.bas");
+  return output.bytes();
 }
 
 // The program text behind the header line.
@@ -77,9 +62,15 @@ TEST(TranslateByte, InAndOutOfStrings) {
   }
 }
 
+TEST(LineNumberText, DecimalDigitsAndABlank) {
+  EXPECT_EQ(lineNumberText(0), "0 ");
+  EXPECT_EQ(lineNumberText(10), "10 ");
+  EXPECT_EQ(lineNumberText(40000), "40000 ");
+  EXPECT_EQ(lineNumberText(65535), "65535 ");
+}
+
 TEST(Detokenise, TheWholeSmallImage) {
-  const std::string image =
-      imageHeader() + bytes({0xE9, 0x7A, 10, 0, 178, 32, 34, 72, 73, 34, 0, 0, 0});
+  const std::string image = test::smallImage();
   ASSERT_EQ(image.size(), 37u);
   const std::string output = convert(image);
   EXPECT_EQ(output.size(), 103u);
@@ -89,32 +80,37 @@ TEST(Detokenise, TheWholeSmallImage) {
 TEST(Detokenise, RecordsAndTheirEdges) {
   const struct {
     const char* what;
-    std::string program;
+    ProgramImage image;
     std::string text;
   } cases[] = {
-      {"string then keyword", bytes({1, 1, 5, 0, 34, 200, 34, 200, 0, 0, 0}), "5 \"H\"MEM \r\n0 "},
-      {"graphics in a string", bytes({1, 1, 5, 0, 34, 150, 34, 0, 0, 0}), "5 \"~\"\r\n0 "},
-      {"empty record", bytes({1, 1, 7, 0, 0, 0, 0}), "7 \r\n0 "},
-      {"line 40000", bytes({1, 1, 0x40, 0x9C, 128, 0, 0, 0}), "40000 END \r\n0 "},
-      {"line 65535", bytes({1, 1, 0xFF, 0xFF, 0, 0, 0}), "65535 \r\n0 "},
-      {"one byte after the end link", bytes({1, 1, 10, 0, 128, 0, 0, 0, 42}), "10 END \r\n42 "},
-      {"text after the end link", bytes({1, 1, 10, 0, 128, 0, 0, 0, 1, 0, 'A', 0}),
+      {"string then keyword", ProgramImage().line(5, bytesOf({34, 200, 34, 200})).endLink(),
+       "5 \"H\"MEM \r\n0 "},
+      {"graphics in a string", ProgramImage().line(5, bytesOf({34, 150, 34})).endLink(),
+       "5 \"~\"\r\n0 "},
+      {"empty record", ProgramImage().line(7, "").endLink(), "7 \r\n0 "},
+      {"line 40000", ProgramImage().line(40000, bytesOf({128})).endLink(), "40000 END \r\n0 "},
+      {"line 65535", ProgramImage().line(65535, "").endLink(), "65535 \r\n0 "},
+      {"one byte after the end link", ProgramImage().line(10, bytesOf({128})).endLink().raw("*"),
+       "10 END \r\n42 "},
+      {"text after the end link",
+       ProgramImage().line(10, bytesOf({128})).endLink().raw(bytesOf({1, 0, 'A', 0})),
        "10 END \r\n1 A\r\n0 "},
-      {"no end link", bytes({1, 1, 10, 0, 'A', 'B'}), "10 AB"},
+      {"no end link", ProgramImage().raw(bytesOf({1, 1, 10, 0, 'A', 'B'})), "10 AB"},
+      {"a terminator as the last byte", ProgramImage().line(10, "A"), "10 A\r\n0 "},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(programText(imageHeader() + c.program), c.text) << c.what;
-  }
+  for (const auto& c : cases) EXPECT_EQ(programText(c.image.bytes()), c.text) << c.what;
 }
 
 TEST(Detokenise, AStringLeftOpenEndsWithItsLine) {
   // 10 PRINT "GAME OVER
   // 20 IF INKEY$ = "1" THEN RUN
-  const std::string program =
-      bytes({1, 1, 10, 0, 178, 32, 34}) + "GAME OVER" +
-      bytes({0, 1, 1, 20, 0, 143, 32, 201, 32, 213, 32, 34, '1', 34, 202, 32, 142, 0, 0, 0});
-  EXPECT_EQ(programText(imageHeader() + program),
-            "10 PRINT  \"GAME OVER\r\n20 IF  INKEY$  =  \"1\"THEN  RUN \r\n0 ");
+  const std::string image =
+      ProgramImage()
+          .line(10, bytesOf({178, 32, 34}) + "GAME OVER")
+          .line(20, bytesOf({143, 32, 201, 32, 213, 32, 34, '1', 34, 202, 32, 142}))
+          .endLink()
+          .bytes();
+  EXPECT_EQ(programText(image), "10 PRINT  \"GAME OVER\r\n20 IF  INKEY$  =  \"1\"THEN  RUN \r\n0 ");
 }
 
 TEST(Detokenise, ShortImagesGiveOnlyTheFirstLineNumber) {
@@ -122,18 +118,112 @@ TEST(Detokenise, ShortImagesGiveOnlyTheFirstLineNumber) {
     std::string image;
     std::string text;
   } cases[] = {
-      {imageHeader(), "0 "},
-      {imageHeader() + bytes({9, 9}), "0 "},
-      {imageHeader() + bytes({9, 9, 10}), "10 "},
-      {imageHeader() + bytes({9, 9, 10, 1}), "266 "},
+      {ProgramImage().bytes(), "0 "},
+      {ProgramImage().raw(bytesOf({9, 9})).bytes(), "0 "},
+      {ProgramImage().raw(bytesOf({9, 9, 10})).bytes(), "10 "},
+      {ProgramImage().raw(bytesOf({9, 9, 10, 1})).bytes(), "266 "},
   };
   for (const auto& c : cases) EXPECT_EQ(programText(c.image), c.text) << c.image.size();
 }
 
+// A program whose records fall across the edges of the read windows in every way: a
+// terminator as the last byte of a window, line-number bytes on both sides of an edge.
+TEST(Detokenise, RecordsAcrossTheWindowEdges) {
+  for (std::size_t shift = 0; shift < 8; ++shift) {
+    ProgramImage image;
+    std::string expected = "10 ";
+    image.line(10, std::string(kWindow - kFirstTextOffset - 3 + shift, 'A'));
+    expected += std::string(kWindow - kFirstTextOffset - 3 + shift, 'A') + "\r\n";
+    for (unsigned number = 20; number < 120; number += 10) {
+      image.line(number, bytesOf({178, 34, 200, 34}));
+      expected += std::to_string(number) + " PRINT \"H\"\r\n";
+    }
+    image.endLink();
+    expected += "0 ";
+    EXPECT_EQ(programText(image.bytes()), expected) << shift;
+  }
+}
+
+TEST(Detokenise, ReadsInWindowsAndWritesInRunsOfAtMost64KiB) {
+  ProgramImage image;
+  for (unsigned number = 1; image.bytes().size() < 3 * kWindow + 100; ++number) {
+    image.line(number, bytesOf({144, 196, 144, 196, 144, 196}));  // long keywords
+  }
+  image.endLink();
+  const MemoryFile input(image.bytes());
+  const MemoryFile output{std::string(kHeaderLine)};
+  detokenise(input, output);
+
+  EXPECT_EQ(input.lengthCalls(), 1);
+  // Two reads of the first line number, then windows that follow each other to the end.
+  const auto& reads = input.transfers();
+  ASSERT_GE(reads.size(), 5u);
+  EXPECT_EQ(reads[0], (MemoryFile::Transfer{false, kFirstLineNumberOffset, 1}));
+  EXPECT_EQ(reads[1], (MemoryFile::Transfer{false, kFirstLineNumberOffset + 1, 1}));
+  std::size_t next = kFirstTextOffset;
+  for (std::size_t i = 2; i < reads.size(); ++i) {
+    EXPECT_GE(static_cast<std::size_t>(reads[i].offset), next) << i;
+    EXPECT_LE(reads[i].size, kWindow) << i;
+    next = static_cast<std::size_t>(reads[i].offset) + reads[i].size;
+  }
+  EXPECT_LE(reads.size(), 2 + image.bytes().size() / kWindow + 2);
+  // Runs one after the other behind the header line, none over 64 KiB.
+  std::size_t written = kHeaderLine.size();
+  for (const auto& write : output.transfers()) {
+    EXPECT_EQ(static_cast<std::size_t>(write.offset), written);
+    EXPECT_LE(write.size, kWindow);
+    written += write.size;
+  }
+  EXPECT_EQ(written, output.bytes().size());
+  EXPECT_GT(written, 4 * kWindow);
+}
+
+TEST(Detokenise, AFullMediumKeepsEveryByteThatFits) {
+  const std::string image = test::smallImage();
+  const std::string full = convert(image);
+  for (std::size_t limit = kHeaderLine.size(); limit < full.size(); ++limit) {
+    const MemoryFile input(image);
+    MemoryFile output{std::string(kHeaderLine)};
+    output.limitTo(limit);
+    EXPECT_EQ(test::failureOf([&] { detokenise(input, output); }), failures::kDiskFull) << limit;
+    EXPECT_EQ(output.bytes(), full.substr(0, limit)) << limit;
+  }
+}
+
+TEST(Detokenise, EachCallInTheWalkHasItsOwnSite) {
+  // A read refused at each of the walk's reads in turn.
+  struct Refusing : MemoryFile {
+    using MemoryFile::MemoryFile;
+    void readAt(Offset offset, std::string& buffer, CallSite site) const override {
+      if (reads++ == refuse) throw RunFailure(failures::kDeviceIoError, site);
+      MemoryFile::readAt(offset, buffer, site);
+    }
+    int refuse = 0;
+    mutable int reads = 0;
+  };
+  std::vector<std::string> sites;
+  for (int refuse = 0; refuse < 3; ++refuse) {
+    Refusing input(test::smallImage());
+    input.refuse = refuse;
+    const MemoryFile output{std::string(kHeaderLine)};
+    try {
+      detokenise(input, output);
+      ADD_FAILURE() << "no read failed";
+    } catch (const RunFailure& failure) {
+      sites.push_back(callSiteText(failure.site()));
+    }
+  }
+  ASSERT_EQ(sites.size(), 3u);
+  EXPECT_NE(sites[0], sites[1]);  // the two bytes of the first line number
+  EXPECT_NE(sites[1], sites[2]);  // and the window
+  EXPECT_NE(sites[0], sites[2]);
+}
+
+// The walk on real files, as the run makes it.
 TEST(Detokenise, ARefusedWriteEndsTheWalk) {
-  const TempDir dir;
-  writeFile(dir / "in.vz", imageHeader() + bytes({1, 1, 10, 0, 128, 0, 0, 0}));
-  writeFile(dir / "out.bas", "");
+  const test::TempDir dir;
+  test::writeFile(dir / "in.vz", test::smallImage());
+  test::writeFile(dir / "out.bas", "");
   FileTable files;
   const ByteFile input = files.openOrCreate(dir / "in.vz");
   // The output is open for reading only, so the first write is refused.
@@ -141,25 +231,8 @@ TEST(Detokenise, ARefusedWriteEndsTheWalk) {
     ::chmod((dir / "out.bas").c_str(), 0444);
     return files.openOrCreate(dir / "out.bas");
   }();
-  EXPECT_EQ(test::failureOf([&] { detokenise(input, readOnly); }), 75);
+  EXPECT_EQ(test::failureOf([&] { detokenise(input, readOnly); }), failures::kPathFileAccessError);
   files.closeAll();
-}
-
-TEST(Detokenise, AFullDiskInsideTheWalkKeepsEveryByteBeforeIt) {
-  const TempDir dir;
-  writeFile(dir / "in.vz", imageHeader() + bytes({1, 1, 10, 0, 128, 0, 0, 0}));
-  EXPECT_EQ(test::inChild([&] {
-              ::signal(SIGXFSZ, SIG_IGN);
-              FileTable files;
-              const ByteFile input = files.openOrCreate(dir / "in.vz");
-              const ByteFile output = files.openOrCreate(dir / "out.bas");
-              output.writeAt(0, kHeaderLine);
-              const rlimit limit{90, 90};
-              ::setrlimit(RLIMIT_FSIZE, &limit);
-              return test::failureOf([&] { detokenise(input, output); }) == 61 &&
-                     readFile(dir / "out.bas") == std::string(kHeaderLine) + "10 EN";
-            }),
-            0);
 }
 
 TEST(Detokenise, EveryRealProgramOfTheCorpus) {
@@ -167,10 +240,21 @@ TEST(Detokenise, EveryRealProgramOfTheCorpus) {
   if (corpus.empty()) GTEST_SKIP() << "corpus of real programs not found beside the project";
   const auto names = test::filesIn(corpus + "/basic", ".vz");
   ASSERT_FALSE(names.empty());
+  const test::TempDir dir;
   for (const auto& name : names) {
-    const std::string image = readFile(corpus + "/basic/" + name);
-    const std::string expected = name.substr(0, name.size() - 3) + ".bas";
-    EXPECT_EQ(convert(image), readFile(corpus + "/basic/" + expected)) << name;
+    const std::string expected =
+        test::readFile(corpus + "/basic/" + name.substr(0, name.size() - 3) + ".bas");
+    // In memory, and on real files.
+    const std::string image = test::readFile(corpus + "/basic/" + name);
+    EXPECT_EQ(convert(image), expected) << name;
+    FileTable files;
+    ::unlink((dir / "out.bas").c_str());
+    const ByteFile input = files.openOrCreate(corpus + "/basic/" + name);
+    const ByteFile output = files.openOrCreate(dir / "out.bas");
+    output.writeAt(0, kHeaderLine);
+    detokenise(input, output);
+    files.closeAll();
+    EXPECT_EQ(test::readFile(dir / "out.bas"), expected) << name;
   }
 }
 

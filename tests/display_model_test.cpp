@@ -1,4 +1,4 @@
-#include "services/display_model.h"
+#include "services/console/display_model.h"
 
 #include <gtest/gtest.h>
 

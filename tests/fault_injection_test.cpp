@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tests/support/program_image.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_files.h"
 

@@ -1,6 +1,8 @@
-#include "services/file_names.h"
+#include "services/files/file_names.h"
 
 #include <gtest/gtest.h>
+
+#include "services/failure_table.h"
 
 namespace kelpra {
 namespace {
@@ -36,14 +38,15 @@ TEST(SplitName, KeepsTheDirectoryPartWithItsSlash) {
 }
 
 TEST(NameFailures, BeforeTheFileSystemIsAsked) {
-  EXPECT_EQ(openNameFailure(""), 52);
-  EXPECT_EQ(openNameFailure("a\x1f"), 64);
-  EXPECT_EQ(openNameFailure("dir*/file"), 0);  // only the last component is a pattern
-  EXPECT_EQ(openNameFailure("dir/fi*le"), 64);
-  EXPECT_EQ(openNameFailure("x,y;z.vz"), 0);
-  EXPECT_EQ(deleteNameFailure("*.bas"), 0);
-  EXPECT_EQ(deleteNameFailure(""), 53);
-  EXPECT_EQ(deleteNameFailure("\x7f"), 0);
+  using namespace failures;
+  EXPECT_EQ(openNameFailure(""), kBadFileNameOrNumber);
+  EXPECT_EQ(openNameFailure("a\x1f"), kBadFileName);
+  EXPECT_EQ(openNameFailure("dir*/file"), std::nullopt);  // only the last component is a pattern
+  EXPECT_EQ(openNameFailure("dir/fi*le"), kBadFileName);
+  EXPECT_EQ(openNameFailure("x,y;z.vz"), std::nullopt);
+  EXPECT_EQ(deleteNameFailure("*.bas"), std::nullopt);
+  EXPECT_EQ(deleteNameFailure(""), kFileNotFound);
+  EXPECT_EQ(deleteNameFailure("\x7f"), std::nullopt);
 }
 
 }  // namespace

@@ -1,14 +1,22 @@
-#include "services/line_editor.h"
+#include "services/console/line_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "services/key_decoder.h"
+#include "services/console/key_decoder.h"
+#include "tests/support/key_bytes.h"
 
 namespace kelpra {
 namespace {
+
+using namespace test::keys::redirected;
+using test::keys::typed;
+
+Key ch(char c) {
+  return Key{KeyKind::Character, static_cast<unsigned char>(c)};
+}
 
 struct Outcome {
   std::string reply;
@@ -39,38 +47,23 @@ TEST(LineEditor, EveryKey) {
     bool insert;
   } cases[] = {
       {"typing", "abc", "abc", 3, false},
-      {"backspace",
-       "ab\x08"
-       "c",
-       "ac", 2, false},
-      {"backspace at the start deletes under", "abc\x0b\x08", "bc", 0, false},
-      {"backspace on nothing", "\x08", "", 0, false},
-      {"overwrite", "abc\x1d\x1dX", "aXc", 2, false},
-      {"insert", "abc\x1d\x1d\x12X", "aXbc", 2, true},
-      {"insert toggles back", "abc\x0b\x12\x12X", "Xbc", 1, false},
-      {"left at the start",
-       "\x1d\x1d"
-       "ab",
-       "ab", 2, false},
-      {"right inside", "abc\x0b\x1c", "abc", 1, false},
-      {"right at the end enters a blank", "ab\x1c\x1c", "ab  ", 4, false},
-      {"home and end", "abc\x0bX\x0e", "Xbc", 3, false},
-      {"esc clears", "abc\x1b", "", 0, false},
-      {"esc ends insert mode", "ab\x12\x1bX", "X", 1, false},
-      {"left ends insert mode", "ab\x12\x1dX", "aX", 2, false},
-      {"tab to the next stop",
-       "ab\x09"
-       "c",
-       "ab      c", 9, false},
-      {"tab at a stop", "abcdefgh\x09", "abcdefgh        ", 16, false},
-      {"tab overwrites", "abcdefghij\x0b\x1c\x09", "a       ij", 8, false},
-      {"delete under", "abc\x1d\x1d\x04", "ac", 1, false},
-      {"delete at the end", "abc\x04", "abc", 3, false},
-      {"ctrl-u clears",
-       "abc\x15"
-       "d",
-       "d", 1, false},
-      {"line feed does nothing", "a\nb", "ab", 2, false},
+      {"backspace", typed("ab", kBackspace, "c"), "ac", 2, false},
+      {"backspace at the start deletes under", typed("abc", kHome, kBackspace), "bc", 0, false},
+      {"backspace on nothing", typed(kBackspace), "", 0, false},
+      {"overwrite", typed("abc", kLeft, kLeft, "X"), "aXc", 2, false},
+      {"insert", typed("abc", kLeft, kLeft, kInsert, "X"), "aXbc", 2, true},
+      {"insert toggles back", typed("abc", kHome, kInsert, kInsert, "X"), "Xbc", 1, false},
+      {"left at the start", typed(kLeft, kLeft, "ab"), "ab", 2, false},
+      {"right inside", typed("abc", kHome, kRight), "abc", 1, false},
+      {"right at the end enters a blank", typed("ab", kRight, kRight), "ab  ", 4, false},
+      {"home and end", typed("abc", kHome, "X", kEnd), "Xbc", 3, false},
+      {"esc clears", typed("abc", kEsc), "", 0, false},
+      {"esc ends insert mode", typed("ab", kInsert, kEsc, "X"), "X", 1, false},
+      {"left ends insert mode", typed("ab", kInsert, kLeft, "X"), "aX", 2, false},
+      {"tab to the next stop", typed("ab", kTab, "c"), "ab      c", 9, false},
+      {"tab at a stop", typed("abcdefgh", kTab), "abcdefgh        ", 16, false},
+      {"tab overwrites", typed("abcdefghij", kHome, kRight, kTab), "a       ij", 8, false},
+      {"line feed does nothing", typed("a", kLineFeed, "b"), "ab", 2, false},
   };
   for (const auto& c : cases) {
     const Outcome outcome = edit(c.input);
@@ -81,6 +74,24 @@ TEST(LineEditor, EveryKey) {
   }
 }
 
+TEST(LineEditor, DeleteUnderTheEditPosition) {
+  const struct {
+    const char* what;
+    std::vector<Key> keys;
+    std::string reply;
+  } cases[] = {
+      {"inside",
+       {ch('a'), ch('b'), ch('c'), Key{KeyKind::Left}, Key{KeyKind::Left}, Key{KeyKind::Delete}},
+       "ac"},
+      {"at the end", {ch('a'), Key{KeyKind::Delete}}, "a"},
+  };
+  for (const auto& c : cases) {
+    LineEditor editor;
+    for (const Key& key : c.keys) editor.apply(key);
+    EXPECT_EQ(editor.reply(), c.reply) << c.what;
+  }
+}
+
 TEST(LineEditor, TheLimitOf255) {
   const std::string full(255, 'x');
   EXPECT_EQ(edit(full).refused, 0);
@@ -88,25 +99,19 @@ TEST(LineEditor, TheLimitOf255) {
   EXPECT_EQ(over.reply, full);
   EXPECT_EQ(over.refused, 2);
   // Overwriting inside a full reply never meets the limit.
-  const Outcome inside = edit(full +
-                              "\x0b"
-                              "ab");
+  const Outcome inside = edit(typed(full, kHome, "ab"));
   EXPECT_EQ(inside.reply, "ab" + std::string(253, 'x'));
   EXPECT_EQ(inside.refused, 0);
   // Inserting into a full reply, Right at its end and a tab past it are refused.
-  EXPECT_EQ(edit(full + "\x0b\x12"
-                        "a")
-                .refused,
-            1);
-  EXPECT_EQ(edit(full + "\x1c").refused, 1);
-  EXPECT_EQ(edit(std::string(250, 'x') + "\x09").reply, std::string(250, 'x'));
-  EXPECT_EQ(edit(std::string(247, 'x') + "\x09").reply, std::string(247, 'x') + " ");
+  EXPECT_EQ(edit(typed(full, kHome, kInsert, "a")).refused, 1);
+  EXPECT_EQ(edit(typed(full, kRight)).refused, 1);
+  EXPECT_EQ(edit(typed(std::string(250, 'x'), kTab)).reply, std::string(250, 'x'));
+  EXPECT_EQ(edit(typed(std::string(247, 'x'), kTab)).reply, std::string(247, 'x') + " ");
 }
 
 TEST(LineEditor, EnterAndBreak) {
   LineEditor editor;
-  for (const char c : std::string("abc"))
-    editor.apply(Key{KeyKind::Character, static_cast<unsigned char>(c)});
+  for (const char c : std::string("abc")) editor.apply(ch(c));
   editor.apply(Key{KeyKind::Home});
   EXPECT_EQ(editor.apply(Key{KeyKind::Enter}), EditResult::Done);
   EXPECT_EQ(editor.position(), 0u);

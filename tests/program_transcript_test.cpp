@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/support/program_image.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_files.h"
 
@@ -81,9 +82,7 @@ TEST_F(ProgramTest, AMissingInputIsCreatedEmptyAndRejectedAroundTheFitRule) {
 }
 
 TEST_F(ProgramTest, MachineCodeIsRejected) {
-  std::string image = smallImage();
-  image[21] = static_cast<char>(241);
-  writeFile(dir_ / "CODE.VZ", image);
+  writeFile(dir_ / "CODE.VZ", test::ProgramImage(241).line(10, "\xb2").endLink().bytes());
   const ProgramResult result = run(replies("CODE.VZ", "CODE.BAS"));
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(readFile(dir_ / "CODE.BAS"), kHeader);

@@ -1,4 +1,4 @@
-#include "services/reply_parser.h"
+#include "services/console/reply_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "tests/support/key_bytes.h"
+#include "tests/support/program_image.h"
 #include "tests/support/program_run.h"
 #include "tests/support/pty_screen.h"
 #include "tests/support/test_files.h"
@@ -19,6 +21,9 @@ using test::sameSettings;
 using test::smallImage;
 using test::TempDir;
 using test::writeFile;
+using namespace test::keys::terminal;
+using test::keys::typed;
+namespace redirected = test::keys::redirected;
 
 const char kGreeting[] = "This program will convert a .VZ file to basic .BAS format";
 const char kFirstPrompt[] = "Name of .VZ file to convert? ";
@@ -82,7 +87,7 @@ TEST_F(TerminalTest, TheFailureScreenAndTheKeyWait) {
   EXPECT_EQ(screen.row(10), "");
   EXPECT_EQ(screen.row(11), kKeyWait);
   screen.settle(700);
-  screen.type("\x1b[D");  // a key with a sequence of its own counts once
+  screen.type(kLeft);  // a key with a sequence of its own counts once
   EXPECT_EQ(screen.waitForExit(), 2);
   EXPECT_EQ(screen.cursor(), std::make_pair(12, 1));
   EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
@@ -104,21 +109,19 @@ TEST_F(TerminalTest, TheBreakScreen) {
   ASSERT_TRUE(screen.waitForText(kFirstPrompt));
   screen.type("AB");
   ASSERT_TRUE(screen.waitForText("? AB"));
-  screen.type("\x03");
+  screen.type(kCtrlC);
   ASSERT_TRUE(screen.waitForText(kKeyWait));
   EXPECT_EQ(screen.row(4), std::string(kFirstPrompt) + "AB*Break*");
   EXPECT_EQ(screen.row(5), kKeyWait);
   screen.settle(700);
-  screen.type("\x03");  // any key counts, Ctrl-C included
+  screen.type(kCtrlC);  // any key counts, Ctrl-C included
   EXPECT_EQ(screen.waitForExit(), 130);
 }
 
 TEST_F(TerminalTest, CtrlCTypedBeforeAPromptEndsTheRunThere) {
   PtyScreen screen(test::kelpraBinary(), dir_.path());
   ASSERT_TRUE(screen.waitForText(kFirstPrompt));
-  screen.type(
-      "GAME.VZ\r\x03"
-      "typed later");
+  screen.type(typed("GAME.VZ", kEnter, kCtrlC, "typed later"));
   ASSERT_TRUE(screen.waitForText(kKeyWait));
   EXPECT_EQ(screen.row(7), std::string(kSecondPrompt) + "*Break*");
   screen.settle(700);
@@ -131,7 +134,7 @@ TEST_F(TerminalTest, CtrlCTypedDuringTheConversionDoesNotStopIt) {
   writeFile(dir_ / "GAME.VZ", smallImage());
   PtyScreen screen(test::kelpraBinary(), dir_.path());
   ASSERT_TRUE(screen.waitForText(kFirstPrompt));
-  screen.type("GAME.VZ\rGAME.BAS\r\x03");
+  screen.type(typed("GAME.VZ", kEnter, "GAME.BAS", kEnter, kCtrlC));
   EXPECT_EQ(screen.waitForExit(), 0);
   EXPECT_EQ(readFile(dir_ / "GAME.BAS").size(), 85u + 18u);
   EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
@@ -173,7 +176,8 @@ TEST_F(TerminalTest, KeyboardAtTheTerminalWithTheOutputRedirected) {
 
 TEST_F(TerminalTest, InputRedirectedWithTheOutputAtTheTerminal) {
   writeFile(dir_ / "GAME.VZ", smallImage());
-  writeFile(dir_ / "replies", "GAME.VZ\r\nGA\x08\x08GAME.BAS\r\n");
+  writeFile(dir_ / "replies",
+            typed("GAME.VZ\r\nGA", redirected::kBackspace, redirected::kBackspace, "GAME.BAS\r\n"));
   PtyScreen screen(test::kelpraBinary(), dir_.path(), 24, 80, {dir_ / "replies", ""});
   EXPECT_EQ(screen.waitForExit(), 0);
   EXPECT_EQ(screen.row(1), kGreeting);
@@ -212,16 +216,17 @@ TEST_F(EditorTest, EachEditingKey) {
     int column;
   } steps[] = {
       {"typing", "abc", "Reply? abc", 11},
-      {"left twice, overwrite", "\x1b[D\x1b[DX", "Reply? aXc", 10},
-      {"home, insert", "\x1b[H\x1b[2~Y", "Reply? YaXc", 9},
-      {"end", "\x1b[F", "Reply? YaXc", 12},
-      {"backspace", "\x7f", "Reply? YaX", 11},
-      {"home, delete", "\x1bOH\x1b[3~", "Reply? aX", 8},
-      {"end by ctrl-e, right enters a blank", "\x05\x1b[Cz", "Reply? aX z", 12},
-      {"ctrl-a, ctrl-d", "\x01\x04", "Reply? X z", 8},
-      {"tab", "\x05\t", "Reply? X z", 16},
-      {"ctrl-u clears", "\x15", "Reply?", 8},
-      {"home and end in the tilde forms", "pq\x1b[1~r\x1b[4~s", "Reply? rqs", 11},
+      {"left twice, overwrite", typed(kLeft, kLeft, "X"), "Reply? aXc", 10},
+      {"home, insert", typed(kHome, kInsert, "Y"), "Reply? YaXc", 9},
+      {"end", typed(kEnd), "Reply? YaXc", 12},
+      {"backspace", typed(kBackspace), "Reply? YaX", 11},
+      {"home, delete", typed(kHomeSs3, kDelete), "Reply? aX", 8},
+      {"end by ctrl-e, right enters a blank", typed(kCtrlE, kRight, "z"), "Reply? aX z", 12},
+      {"ctrl-a, ctrl-d", typed(kCtrlA, kCtrlD), "Reply? X z", 8},
+      {"tab", typed(kCtrlE, kTab), "Reply? X z", 16},
+      {"ctrl-u clears", typed(kCtrlU), "Reply?", 8},
+      {"home and end in the tilde forms", typed("pq", kHomeTilde, "r", kEndTilde, "s"),
+       "Reply? rqs", 11},
   };
   for (const auto& step : steps) {
     ASSERT_TRUE(typeUntil(step.keys, 1, step.row)) << step.what << ": " << screen_->row(1);
@@ -229,7 +234,7 @@ TEST_F(EditorTest, EachEditingKey) {
     EXPECT_EQ(screen_->cursor(), std::make_pair(1, step.column)) << step.what;
   }
   // A lone Esc, told from a sequence by the short wait, clears the reply.
-  screen_->type("\x1b");
+  screen_->type(kEsc);
   screen_->settle(400);
   ASSERT_TRUE(typeUntil("d\r", 2, "[d]"));
   EXPECT_EQ(screen_->row(1), "Reply? d");

@@ -1,20 +1,17 @@
 #include "tests/fuzz/fuzz_checks.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "converter/detokeniser.h"
 #include "converter/keyword_table.h"
 #include "converter/vz_image.h"
-#include "services/byte_file.h"
-#include "services/console.h"
-#include "services/key_decoder.h"
-#include "services/line_editor.h"
-#include "services/reply_parser.h"
+#include "services/console/console.h"
+#include "services/console/key_decoder.h"
+#include "services/console/line_editor.h"
+#include "services/console/reply_parser.h"
+#include "tests/support/memory_file.h"
 #include "tests/support/scripted_console_io.h"
 
 namespace kelpra::fuzz {
@@ -59,41 +56,31 @@ std::string expectedText(const std::string& image) {
   return text;
 }
 
-// A directory of this process's own for the files of the detokenise check.
-const std::string& scratchDirectory() {
-  static const std::string directory = [] {
-    const char* base = getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kelpra-fuzz-XXXXXX";
-    require(mkdtemp(pattern.data()) != nullptr, "a scratch directory");
-    return pattern;
-  }();
-  return directory;
-}
-
 }  // namespace
 
 void checkDetokenise(const std::uint8_t* data, std::size_t size) {
   const std::string image(reinterpret_cast<const char*>(data), size);
-  const std::string input = scratchDirectory() + "/in.vz";
-  const std::string output = scratchDirectory() + "/out.bas";
-  {
-    const int fd = ::open(input.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    require(fd >= 0 && ::write(fd, image.data(), image.size()) == static_cast<ssize_t>(size),
-            "the image written");
-    ::close(fd);
-    ::unlink(output.c_str());
+  const test::MemoryFile input(image);
+  const test::MemoryFile output{std::string(kHeaderLine)};
+  detokenise(input, output);
+  require(output.bytes() == std::string(kHeaderLine) + expectedText(image),
+          "detokenise = the walk");
+  require(input.lengthCalls() == 1, "the length taken once");
+  // Every byte of the output written once, in order, right behind the header line.
+  std::size_t next = kHeaderLine.size();
+  for (const auto& transfer : output.transfers()) {
+    require(transfer.write && static_cast<std::size_t>(transfer.offset) == next,
+            "writes follow each other");
+    require(transfer.size <= 64 * 1024, "runs of at most 64 KiB");
+    next += transfer.size;
   }
-  FileTable files;
-  const ByteFile in = files.openOrCreate(input);
-  const ByteFile out = files.openOrCreate(output);
-  out.writeAt(0, kHeaderLine);
-  detokenise(in, out);
-  const auto length = static_cast<std::size_t>(out.length());
-  std::string written(length, '\0');
-  out.readAt(0, written);
-  files.closeAll();
-  require(written == std::string(kHeaderLine) + expectedText(image), "detokenise = the walk");
+  // Every input byte read at most once, in order.
+  std::int64_t read = 0;
+  for (const auto& transfer : input.transfers()) {
+    require(!transfer.write && transfer.offset >= read, "each byte read once, in order");
+    require(transfer.size <= 64 * 1024, "windows of at most 64 KiB");
+    read = transfer.offset + static_cast<std::int64_t>(transfer.size);
+  }
 }
 
 void checkReplyParser(const std::uint8_t* data, std::size_t size) {

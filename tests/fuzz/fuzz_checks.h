@@ -8,7 +8,8 @@ namespace kelpra::fuzz {
 // Each check runs the code on arbitrary bytes and aborts when a property does not hold. The
 // fuzzers call them, and so does a test over the inputs kept in regressions/.
 
-// detokenise on real files gives exactly what a plain walk over the bytes in memory gives.
+// detokenise gives exactly what a plain walk over the bytes gives, writing its text once and
+// in order and reading each input byte at most once.
 void checkDetokenise(const std::uint8_t* data, std::size_t size);
 // A parsed reply is a part of the reply, trimmed, and parses to itself again.
 void checkReplyParser(const std::uint8_t* data, std::size_t size);

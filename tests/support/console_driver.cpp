@@ -1,7 +1,7 @@
 // Drives the console alone: asks "Reply" again and again and shows each value as "[value]",
 // or writes it with printText when it starts with "print ", until the reply is "quit".
-#include "services/console.h"
-#include "services/posix_console_io.h"
+#include "services/console/console.h"
+#include "services/console/posix_console_io.h"
 
 int main() {
   kelpra::PosixConsoleIo io;

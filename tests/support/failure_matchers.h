@@ -8,14 +8,17 @@
 
 namespace kelpra::test {
 
-// The failure number that the action raised, or 0 when it completed.
+// What failureOf gives for an action that completed.
+inline constexpr int kNoFailure = 0;
+
+// The failure number that the action raised, or kNoFailure when it completed.
 inline int failureOf(const std::function<void()>& action) {
   try {
     action();
   } catch (const RunFailure& failure) {
     return failure.number();
   }
-  return 0;
+  return kNoFailure;
 }
 
 }  // namespace kelpra::test

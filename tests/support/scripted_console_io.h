@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "services/console_io.h"
+#include "services/console/console_io.h"
 
 namespace kelpra::test {
 

@@ -61,12 +61,6 @@ std::vector<std::string> filesIn(const std::string& folder, std::string_view suf
   return names;
 }
 
-std::string smallImage() {
-  std::string image(24, '\0');
-  image[21] = static_cast<char>(240);
-  return image + std::string("\xe9\x7a\x0a\x00\xb2\x20\x22HI\x22\x00\x00\x00", 13);
-}
-
 std::string corpusDir() {
   struct stat st;
   if (::stat(KELPRA_CORPUS_DIR "/basic", &st) != 0) return "";

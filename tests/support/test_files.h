@@ -32,8 +32,4 @@ std::vector<std::string> filesIn(const std::string& folder, std::string_view suf
 // The corpus folder of real programs, or "" when it is absent.
 std::string corpusDir();
 
-// A BASIC program image of one line, 10 PRINT "HI", and the text it converts to.
-std::string smallImage();
-inline constexpr std::string_view kSmallImageText = "10 PRINT  \"HI\"\r\n0 ";
-
 }  // namespace kelpra::test

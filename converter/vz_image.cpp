@@ -1,0 +1,16 @@
+#include "converter/vz_image.h"
+
+#include <string>
+
+namespace kelpra {
+
+unsigned lineNumberAt(const ByteSource& input, Offset offset) {
+  std::string low(1, '\0');
+  std::string high(1, '\0');
+  input.readAt(offset, low);
+  // The first read refuses every offset past the last valid one, so this cannot overflow.
+  input.readAt(offset + 1, high);
+  return static_cast<unsigned char>(low[0]) + 256u * static_cast<unsigned char>(high[0]);
+}
+
+}  // namespace kelpra

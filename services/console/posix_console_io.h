@@ -1,0 +1,55 @@
+#pragma once
+
+#include "services/console/console_io.h"
+#include "services/console/raw_mode.h"
+#include "services/signal_flags.h"
+
+namespace kelpra {
+
+// The console on this system: the standard input and output, and as the display the
+// standard output when it is a terminal, else the controlling terminal when there is one.
+// Raw mode for a keyboard terminal and the run's signal handling last as long as it does;
+// everything it changed is put back when it goes away.
+class PosixConsoleIo : public ConsoleIo {
+ public:
+  PosixConsoleIo();
+  PosixConsoleIo(const PosixConsoleIo&) = delete;
+  PosixConsoleIo& operator=(const PosixConsoleIo&) = delete;
+  ~PosixConsoleIo() override { restore(); }
+
+  // Puts the terminal back: raw mode off, scroll region reset with the cursor left where it
+  // is and shown. Only the first call acts.
+  void restore();
+  // The terminating signal that has come, or 0.
+  int terminatingSignal() const { return SignalFlags::terminating(); }
+
+  bool inputIsConsole() const override { return inputIsConsole_; }
+  bool outputIsConsole() const override { return outputIsConsole_; }
+  bool hasDisplay() const override { return displayFd_ >= 0; }
+  bool utf8Display() const override { return utf8_; }
+  void writeDisplay(std::string_view bytes) override;
+  void writeOutput(std::string_view bytes) override;
+  int readByte(int waitMilliseconds) override;
+  void discardTypedAhead() override;
+  void pause(int milliseconds) override;
+  std::optional<DisplaySize> displaySize() override;
+  bool takeResize() override { return SignalFlags::takeResize(); }
+
+ private:
+  // Decided before anything else is set up.
+  bool inputIsConsole_;
+  bool outputIsConsole_;
+  SignalFlags signals_;
+  RawMode raw_;
+  int displayFd_ = -1;
+  bool ownDisplayFd_ = false;
+  bool displayUsed_ = false;
+  bool utf8_ = false;
+  bool restored_ = false;
+};
+
+// Writes all the bytes, going on after partial writes and interruptions; false when the
+// descriptor refuses.
+bool writeAll(int fd, std::string_view bytes);
+
+}  // namespace kelpra

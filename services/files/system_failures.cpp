@@ -1,0 +1,52 @@
+#include "services/files/system_failures.h"
+
+#include <cerrno>
+
+#include "services/failure_table.h"
+
+namespace kelpra {
+
+using namespace failures;
+
+bool isAccessRefusal(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
+
+int failureForSystemError(FileStep step, int error) {
+  switch (error) {
+    case ENOTDIR:
+      return kPathNotFound;
+    case ENAMETOOLONG:
+      return kBadFileName;
+    case EIO:
+      return kDeviceIoError;
+    case ETXTBSY:
+    case EBUSY:
+      return kPermissionDenied;
+    case EROFS:
+      // A write-protected medium.
+      return step == FileStep::Create || step == FileStep::Delete ? kPermissionDenied
+                                                                  : kPathFileAccessError;
+    case ENOSPC:
+    case EDQUOT:
+      if (step == FileStep::Create) return kTooManyFiles;
+      if (step == FileStep::Write || step == FileStep::Close) return kDiskFull;
+      return kPathFileAccessError;
+    case EFBIG:
+      return step == FileStep::Write ? kDiskFull : kPathFileAccessError;
+    case ENOENT:
+      if (step == FileStep::Lookup) return kPathNotFound;
+      if (step == FileStep::Open || step == FileStep::Create || step == FileStep::Delete) {
+        return kFileNotFound;
+      }
+      return kPathFileAccessError;
+    case EACCES:
+    case EPERM:
+      return kPathFileAccessError;
+    default:
+      // A deletion that fails for any other reason counts as not found.
+      return step == FileStep::Delete ? kFileNotFound : kPathFileAccessError;
+  }
+}
+
+}  // namespace kelpra
