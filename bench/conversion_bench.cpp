@@ -131,8 +131,8 @@ int main(int argc, char** argv) {
 
   const Measure measures[] = {
       {"37 B", kelpra::test::smallImage(), 101, 1.5},
-      {"64 KiB", makeImage(64 * 1024), 41, 2.0},
-      {"4 MiB", makeImage(4 * 1024 * 1024), 15, 3.0},
+      {"64 KiB", makeImage(64 * 1024), 61, 2.0},
+      {"4 MiB", makeImage(4 * 1024 * 1024), 41, 3.0},
   };
   std::printf("%8s %9s %9s %11s %11s %7s %6s %10s\n", "image", "reads", "writes", "program ms",
               "floor ms", "ratio", "goal", "peak KiB");

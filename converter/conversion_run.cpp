@@ -21,19 +21,17 @@ RunOutcome runConversion(Console& console, FileTable& files) {
   console.printLine("");
   console.printLine("");
   std::string outputName = console.askLine(kOutputPrompt);
-  // Replacing the output must never delete the input.
+  // Replacing the output must never touch the input.
   while (namesSameFile(inputName, outputName)) {
+    console.printLine("");
     console.printLine("Output file must differ from the input file");
     outputName = console.askLine(kOutputPrompt);
   }
 
-  // Whatever file had the output name is gone after this.
-  const ByteFile previous = files.openOrCreate(outputName);
-  files.close(previous);
-  files.deleteFile(outputName);
-
+  // The input first: when it cannot be opened, the output stays as it was. The output is
+  // then emptied in place, or created; no other file is touched.
   const ByteFile input = files.openOrCreate(inputName);
-  const ByteFile output = files.openOrCreate(outputName);
+  const ByteFile output = files.openEmptied(outputName);
   output.writeAt(0, kHeaderLine);
   std::string type(1, '\0');
   input.readAt(kTypeOffset, type);

@@ -13,8 +13,8 @@ enum class RunOutcome {
   Rejected,
 };
 
-// One run: the greeting, the two questions, the output replaced by a new file holding the
-// header line, the type test, then the rejection line or the conversion.
+// One run: the greeting, the two questions, the input opened and the output emptied to hold
+// the header line, the type test, then the rejection line or the conversion.
 RunOutcome runConversion(Console& console, FileTable& files);
 
 }  // namespace kelpra

@@ -31,21 +31,18 @@ Offset toOffset(std::int64_t offset) {
 
 // Writes the line-number text at `at` and gives the place after it.
 char* putLineNumberText(char* at, unsigned number) {
-  char digits[kLongestLineNumberText];
-  char* first = digits + sizeof digits;
-  do {
-    *--first = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  const auto count = static_cast<std::size_t>(digits + sizeof digits - first);
-  std::memcpy(at, first, count);
-  at[count] = ' ';
-  return at + count + 1;
+  int digits = 1;
+  for (unsigned rest = number; rest >= 10; rest /= 10) ++digits;
+  char* const blank = at + digits;
+  for (char* digit = blank; digit != at; number /= 10)
+    *--digit = static_cast<char>('0' + number % 10);
+  *blank = ' ';
+  return blank + 1;
 }
 
 // The text of every text byte in both string states, as translateByte gives it, so that the
 // walk looks each byte up instead of translating it again. Each text is kept as the eight
-// bytes of one word, copied in one move, beside its size.
+// bytes of one word, copied in one move, and its size.
 class TextTable {
  public:
   explicit TextTable(const KeywordTable& keywords) {
@@ -54,40 +51,37 @@ class TextTable {
       for (int byte = 1; byte < 256; ++byte) {
         bool state = inString;
         translateByte(static_cast<unsigned char>(byte), state, keywords, text);
-        Text& entry = texts_[index(inString, static_cast<unsigned char>(byte))];
-        std::memcpy(&entry.bytes, text.data(), text.size());
-        entry.size = text.size();
+        const unsigned entry = (inString ? kInString : 0) | byte;
+        std::memcpy(&words_[entry], text.data(), text.size());
+        sizes_[entry] = static_cast<std::uint8_t>(text.size());
       }
     }
   }
 
-  // Copies the texts of the bytes before `end` to `at`, up to the first terminator, and
-  // gives where the bytes stopped; the string state follows the double quotes. Room for
-  // kLongestText bytes per byte must be there.
-  const unsigned char* put(const unsigned char* byte, const unsigned char* end, char*& at,
-                           bool& inString) const {
-    // No branch on the quotes: the state is a number that each quote flips.
-    unsigned state = inString;
-    for (; byte != end && *byte != kTerminator; ++byte) {
-      state ^= *byte == kQuote;
-      const Text& text = texts_[index(state, *byte)];
-      std::memcpy(at, &text.bytes, kLongestText);
-      at += text.size;
+  // Copies the texts of the bytes to `at` up to the first terminator, and gives how many
+  // bytes came before it; the string state follows the double quotes. Room for kLongestText
+  // bytes per byte must be there.
+  std::size_t put(const unsigned char* const bytes, char*& at, bool& inString) const {
+    const unsigned char* byte = bytes;
+    // No branch on the quotes: each quote flips the state, which is part of the entry.
+    unsigned state = inString ? kInString : 0;
+    for (; *byte != kTerminator; ++byte) {
+      state ^= *byte == kQuote ? kInString : 0;
+      const unsigned entry = state | *byte;
+      std::memcpy(at, &words_[entry], kLongestText);
+      at += sizes_[entry];
     }
     inString = state != 0;
-    return byte;
+    return static_cast<std::size_t>(byte - bytes);
   }
 
  private:
-  struct Text {
-    std::uint64_t bytes;
-    std::size_t size;
-  };
   static_assert(sizeof(std::uint64_t) == kLongestText);
+  // The entries of the string state come after those outside strings.
+  static constexpr unsigned kInString = 256;
 
-  static std::size_t index(unsigned inString, unsigned char byte) { return inString << 8 | byte; }
-
-  Text texts_[512] = {};
+  std::uint64_t words_[512] = {};
+  std::uint8_t sizes_[512] = {};
 };
 
 // The text on its way to the output, collected into runs that are each handed on by one
@@ -135,11 +129,12 @@ class InputWindows {
   InputWindows(const ByteSource& input, std::int64_t length, OutputRuns& output)
       : input_(input), length_(length), output_(output) {}
 
-  // The bytes from the offset (below the length) to the end of its window.
-  std::string_view from(std::int64_t offset) {
+  // The bytes from the offset (below the length) to the end of its window, or to the length.
+  // They are the walk's to mark: a byte changed must be put back before the next call.
+  std::pair<unsigned char*, std::size_t> from(std::int64_t offset) {
     if (offset < start_ || offset >= end_) load(offset, 1);
-    const auto size = static_cast<std::size_t>(std::min(end_, length_) - offset);
-    return std::string_view(window_).substr(static_cast<std::size_t>(offset - start_), size);
+    auto* const bytes = reinterpret_cast<unsigned char*>(window_.data());
+    return {bytes + (offset - start_), static_cast<std::size_t>(std::min(end_, length_) - offset)};
   }
 
   // The byte at any offset from the current window on; past the length it reads as 0.
@@ -208,22 +203,27 @@ void detokenise(const ByteSource& input, const ByteSink& output) {
   bool inString = false;
   std::int64_t offset = kFirstTextOffset;
   while (offset < length) {
-    const std::string_view window = in.from(offset);
-    const auto* byte = reinterpret_cast<const unsigned char*>(window.data());
-    const auto* const end = byte + window.size();
-    // The text bytes of the window up to a terminator, as many at a time as the run holds.
+    const auto [first, size] = in.from(offset);
+    unsigned char* byte = first;
+    unsigned char* const end = first + size;
+    // The text bytes of the window up to a terminator, as many at a time as the run holds:
+    // a terminator stands in for the byte where they must stop (the place behind the
+    // window is there to take one), and the byte is put back afterwards.
     while (byte != end && *byte != kTerminator) {
       const auto room = out.roomLeft() / kLongestText;
       if (room == 0) {
         out.handOn();
         continue;
       }
-      const auto* const stop = byte + std::min(room, static_cast<std::size_t>(end - byte));
+      unsigned char* const stop = byte + std::min(room, static_cast<std::size_t>(end - byte));
+      const unsigned char kept = *stop;
+      *stop = kTerminator;
       char* at = out.next();
-      byte = texts.put(byte, stop, at, inString);
+      byte += texts.put(byte, at, inString);
+      *stop = kept;
       out.wroteTo(at);
     }
-    offset += byte - reinterpret_cast<const unsigned char*>(window.data());
+    offset += byte - first;
     if (byte == end) continue;
 
     // A terminator: the line ends, and the next record's number follows its link.

@@ -124,6 +124,80 @@ TEST_F(ByteFileTest, OpeningCreatesAMissingFileAndChangesNoExistingOne) {
   EXPECT_EQ(readFile("old.bas"), "keep these bytes");
 }
 
+TEST_F(ByteFileTest, EmptyingKeepsTheFileItsLinksOwnerAndMode) {
+  writeFile("keep.bas", "old text");
+  ASSERT_EQ(::chmod("keep.bas", 0640), 0);
+  ASSERT_EQ(::link("keep.bas", "keep-link"), 0);
+  writeFile("target.bas", "old target");
+  ASSERT_EQ(::symlink("target.bas", "soft.bas"), 0);
+  ASSERT_EQ(::symlink("made.bas", "dangling.bas"), 0);
+
+  const ByteFile kept = files_.openEmptied("KEEP.BAS");
+  EXPECT_EQ(kept.length(), 0);
+  kept.writeAt(0, "new");
+  EXPECT_EQ(readFile("keep-link"), "new");
+  struct stat st;
+  ASSERT_EQ(::stat("keep.bas", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_nlink, 2u);
+
+  files_.openEmptied("soft.bas").writeAt(0, "through the link");
+  EXPECT_EQ(readFile("target.bas"), "through the link");
+  ASSERT_EQ(::lstat("soft.bas", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+  files_.openEmptied("dangling.bas");
+  EXPECT_EQ(readFile("made.bas"), "");
+  EXPECT_FALSE(fileExists("DANGLING.BAS"));
+  files_.closeAll();
+}
+
+TEST_F(ByteFileTest, EmptyingRefusesAndLeavesAloneWhatItMustNotTouch) {
+  writeFile("locked.bas", "locked");
+  ASSERT_EQ(::chmod("locked.bas", 0444), 0);
+  writeFile("open.vz", "the input");
+  const ByteFile input = files_.openOrCreate("open.vz");
+  ASSERT_EQ(::symlink("open.vz", "to-open.bas"), 0);
+  ASSERT_EQ(::mkdir("adir", 0755), 0);
+  ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+  const struct {
+    std::string name;
+    int failure;
+  } cases[] = {
+      {"", kBadFileNameOrNumber},           {"*.bas", kBadFileName},
+      {"locked.bas", kPathFileAccessError}, {"open.vz", kFileAlreadyOpen},
+      {"OPEN.VZ", kFileAlreadyOpen},        {"to-open.bas", kFileAlreadyOpen},
+      {"adir", kPathFileAccessError},       {"fifo", kBadFileMode},
+      {"/dev/null", kBadFileMode},          {"missing/x.bas", kPathNotFound},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(failureOf([&] { files_.openEmptied(c.name); }), c.failure) << c.name;
+  }
+  EXPECT_EQ(files_.openCount(), 1u);
+  EXPECT_EQ(readFile("locked.bas"), "locked");
+  EXPECT_EQ(readFile("open.vz"), "the input");
+  files_.close(input);
+}
+
+TEST_F(ByteFileTest, AnotherUsersFileIsReadOnlyToThisOne) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  ASSERT_EQ(::chmod(".", 0777), 0);
+  writeFile("root.bas", "root's own");
+  ASSERT_EQ(::chmod("root.bas", 0644), 0);
+  EXPECT_EQ(inChild([] {
+              if (::setgid(65534) != 0 || ::setuid(65534) != 0) return false;
+              FileTable files;
+              const ByteFile file = files.openOrCreate("root.bas");
+              const bool readOnly = file.access() == Access::ReadOnly;
+              files.close(file);
+              return readOnly &&
+                     failureOf([&] { files.openEmptied("root.bas"); }) == kPathFileAccessError &&
+                     failureOf([&] { files.deleteFile("root.bas"); }) == kPathFileAccessError;
+            }),
+            0);
+  EXPECT_EQ(readFile("root.bas"), "root's own");
+}
+
 TEST_F(ByteFileTest, ReadsFillTheBufferAndGiveZerosPastTheEnd) {
   writeFile("ten", "0123456789");
   const ByteFile file = files_.openOrCreate("ten");

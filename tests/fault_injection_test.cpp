@@ -33,15 +33,16 @@ TEST(FaultInjection, TheDiskFillingUpAtEachWriteOfAConversion) {
   ASSERT_EQ(runProgram(test::kelpraBinary(), replies, dir.path()).exitStatus, 0);
   const std::string full = readFile(dir / "GAME.BAS");
   for (std::size_t limit = 0; limit < full.size(); ++limit) {
-    const auto result =
-        runProgram(test::kelpraBinary(), replies, dir.path(), static_cast<long>(limit));
+    test::RunOptions limited;
+    limited.fileSizeLimit = static_cast<long>(limit);
+    const auto result = runProgram(test::kelpraBinary(), replies, dir.path(), limited);
     EXPECT_EQ(result.exitStatus, 2) << limit;
     EXPECT_EQ(lastLine(result.output).substr(0, 25), "Disk full in module KELPR") << limit;
     EXPECT_EQ(readFile(dir / "GAME.BAS"), full.substr(0, limit)) << limit;
   }
-  EXPECT_EQ(runProgram(test::kelpraBinary(), replies, dir.path(), static_cast<long>(full.size()))
-                .exitStatus,
-            0);
+  test::RunOptions roomForAll;
+  roomForAll.fileSizeLimit = static_cast<long>(full.size());
+  EXPECT_EQ(runProgram(test::kelpraBinary(), replies, dir.path(), roomForAll).exitStatus, 0);
 }
 
 TEST(FaultInjection, ThingsThatAreNotFilesOnEitherSide) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/program_image.h"
 #include "tests/support/program_run.h"
@@ -147,7 +148,7 @@ TEST_F(ProgramTest, TwoNamesOfOneFileAreRefusedAndTheInputKept) {
   writeFile(dir_ / "GAME.VZ", smallImage());
   ASSERT_EQ(::link((dir_ / "GAME.VZ").c_str(), (dir_ / "HARD.VZ").c_str()), 0);
   ASSERT_EQ(::symlink("GAME.VZ", (dir_ / "SOFT.VZ").c_str()), 0);
-  const std::string refusal = "Output file must differ from the input file\r\n";
+  const std::string refusal = "\r\nOutput file must differ from the input file\r\n";
   const ProgramResult result = run("GAME.VZ\r\ngame.vz\r\nHARD.VZ\r\n./soft.vz\r\nGAME.BAS\r\n");
   EXPECT_EQ(result.output, questions("GAME.VZ", "game.vz") + refusal +
                                "Name of .BAS output file? HARD.VZ\r\n" + refusal +
@@ -159,13 +160,23 @@ TEST_F(ProgramTest, TwoNamesOfOneFileAreRefusedAndTheInputKept) {
   EXPECT_EQ(readFile(dir_ / "GAME.BAS"), kHeader + std::string(test::kSmallImageText));
 }
 
-TEST_F(ProgramTest, ALongerOutputIsReplacedWhole) {
+TEST_F(ProgramTest, AnExistingOutputIsEmptiedInPlace) {
   writeFile(dir_ / "GAME.VZ", smallImage());
   writeFile(dir_ / "Game.Bas", std::string(5000, 'o'));
+  ASSERT_EQ(::chmod((dir_ / "Game.Bas").c_str(), 0640), 0);
+  ASSERT_EQ(::link((dir_ / "Game.Bas").c_str(), (dir_ / "other-link").c_str()), 0);
   EXPECT_EQ(run(replies("GAME.VZ", "GAME.BAS")).exitStatus, 0);
-  // The old file is gone; the new one has the name as typed.
-  EXPECT_FALSE(fileExists(dir_ / "Game.Bas"));
-  EXPECT_EQ(readFile(dir_ / "GAME.BAS"), kHeader + std::string(test::kSmallImageText));
+  // The file found without regard to case holds the new text, under its own name and its
+  // other link; no file of the name as typed appears.
+  const std::string converted = kHeader + std::string(test::kSmallImageText);
+  EXPECT_EQ(readFile(dir_ / "Game.Bas"), converted);
+  EXPECT_EQ(readFile(dir_ / "other-link"), converted);
+  EXPECT_EQ(test::filesIn(dir_.path()),
+            (std::vector<std::string>{"GAME.VZ", "Game.Bas", "other-link"}));
+  struct stat st;
+  ASSERT_EQ(::stat((dir_ / "Game.Bas").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_nlink, 2u);
 }
 
 TEST_F(ProgramTest, TheWholeCorpusThroughTheProgram) {

@@ -35,7 +35,7 @@ class ByteFile : public ByteSource, public ByteSink {
   ByteFile(FileTable* table, std::uint64_t id, Access access, std::string name)
       : table_(table), id_(id), access_(access), name_(std::move(name)) {}
 
-  // The descriptor while the file is open, else raises 52.
+  // The descriptor while the file is open, else raises kBadFileNameOrNumber.
   int descriptor(const CallSite& site) const;
 
   FileTable* table_ = nullptr;

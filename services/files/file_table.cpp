@@ -46,6 +46,29 @@ bool isWriteProtected(const struct stat& st) {
   return (st.st_mode & 0222) == 0;
 }
 
+// Why the running user may not write the file, if so: its mode grants write to nobody (so
+// that root too leaves it alone), its permissions refuse this user, or its medium is
+// write-protected.
+std::optional<int> writeRefusal(const std::string& path, const struct stat& st) {
+  if (isWriteProtected(st)) return kPathFileAccessError;
+  const auto allowed =
+      retryInterrupted([&] { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS); });
+  if (allowed.ok()) return std::nullopt;
+  switch (allowed.error) {
+    case EACCES:
+    case EPERM:
+      return kPathFileAccessError;
+    case EROFS:
+      return kPermissionDenied;
+    default:
+      return failureForSystemError(FileStep::Open, allowed.error);
+  }
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // The name as found on disk; a lookup stopped on the way raises its failure.
 FoundName findOrFail(std::string_view name, const CallSite& site) {
   FoundName found = findName(name);
@@ -119,6 +142,60 @@ ByteFile FileTable::openOrCreate(std::string_view name, CallSite site) {
   }
 }
 
+ByteFile FileTable::openEmptied(std::string_view name, CallSite site) {
+  if (const auto failure = openNameFailure(name)) throw RunFailure(*failure, site);
+  const FoundName found = findOrFail(name, site);
+  const std::string& path = found.path;
+
+  struct stat before;
+  const auto status = found.exists ? retryInterrupted([&] { return ::stat(path.c_str(), &before); })
+                                   : SystemResult<int>{-1, ENOENT};
+  const bool existed = status.ok();
+  if (existed) {
+    if (const auto failure = kindFailure(before)) throw RunFailure(*failure, site);
+    if (isOpen(before.st_dev, before.st_ino)) throw RunFailure(kFileAlreadyOpen, site);
+    if (const auto failure = writeRefusal(path, before)) throw RunFailure(*failure, site);
+  } else if (status.error != ENOENT) {
+    throw RunFailure(failureForSystemError(FileStep::Open, status.error), site);
+  }
+
+  // Missing, or a link to nothing: created where the name leads, as an ordinary writable
+  // file. No O_TRUNC: nothing is emptied before it has been checked.
+  const int create = existed ? 0 : O_CREAT;
+  Access access = Access::ReadWrite;
+  auto opened =
+      retryInterrupted([&] { return ::open(path.c_str(), O_RDWR | create | kOpenFlags, 0666); });
+  if (!opened.ok() && isAccessRefusal(opened.error)) {
+    access = Access::WriteOnly;
+    opened = retryInterrupted(
+        [&] { return ::open(path.c_str(), O_WRONLY | create | kOpenFlags, 0666); });
+  }
+  if (!opened.ok()) {
+    const FileStep step = existed ? FileStep::Open : FileStep::Create;
+    throw RunFailure(failureForSystemError(step, opened.error), site);
+  }
+
+  // What was opened is checked again before it is emptied: the name may have changed hands.
+  const int fd = opened.value;
+  struct stat st;
+  std::optional<int> failure;
+  if (::fstat(fd, &st) != 0) {
+    failure = kPathFileAccessError;
+  } else if (const auto kind = kindFailure(st)) {
+    failure = kind;
+  } else if (existed ? !sameFile(st, before) : isOpen(st.st_dev, st.st_ino)) {
+    failure = existed ? kPathFileAccessError : kFileAlreadyOpen;
+  } else if (st.st_size != 0) {
+    const auto emptied = retryInterrupted([&] { return ::ftruncate(fd, 0); });
+    if (!emptied.ok()) failure = failureForSystemError(FileStep::Write, emptied.error);
+  }
+  if (failure) {
+    ::close(fd);
+    throw RunFailure(*failure, site);
+  }
+  return enter(fd, access, path, st);
+}
+
 ByteFile FileTable::enter(int fd, Access access, std::string name, const struct stat& st) {
   const std::uint64_t id = nextId_++;
   open_.emplace(id, OpenFile{fd, st.st_dev, st.st_ino});
@@ -189,8 +266,11 @@ void FileTable::deleteFile(std::string_view name, CallSite site) {
     if (hasTarget && isOpen(target.st_dev, target.st_ino)) {
       throw RunFailure(kFileAlreadyOpen, site);
     }
-    if (!S_ISLNK(link.st_mode) && isWriteProtected(link)) {
-      throw RunFailure(kPathFileAccessError, site);
+    if (!S_ISLNK(link.st_mode)) {
+      // A file this user may not write is read-only to them: it is not deleted either. A
+      // write-protected medium is left to the deletion's own refusal.
+      const auto refusal = writeRefusal(path, link);
+      if (refusal == kPathFileAccessError) throw RunFailure(kPathFileAccessError, site);
     }
     const auto removed = retryInterrupted([&] { return ::unlink(path.c_str()); });
     if (!removed.ok()) {

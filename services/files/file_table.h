@@ -24,13 +24,18 @@ class FileTable {
 
   // Opens the named file with the strongest access it grants, creating it empty when missing.
   ByteFile openOrCreate(std::string_view name, CallSite site = CallSite::current());
+  // Opens the named file for writing and empties it, or creates it empty when it is missing,
+  // through symbolic links as a shell's ">" follows them. An existing file keeps its other
+  // links, its owner and its mode. A file that the running user may not write, or that is
+  // open in this table, is refused and left as it is.
+  ByteFile openEmptied(std::string_view name, CallSite site = CallSite::current());
   // Closing a file that is no longer open does nothing.
   void close(const ByteFile& file, CallSite site = CallSite::current());
   // Closes every open file; a close that fails is raised after its file has left the table,
   // so calling again closes the rest.
   void closeAll(CallSite site = CallSite::current());
   // Deletes every file that the name matches; "*" and "?" in its last component match as
-  // a pattern.
+  // a pattern. A file that the running user may not write is refused and kept.
   void deleteFile(std::string_view name, CallSite site = CallSite::current());
 
   std::size_t openCount() const { return open_.size(); }

@@ -9,7 +9,8 @@ namespace kelpra {
 using namespace failures;
 
 bool isAccessRefusal(int error) {
-  return error == EACCES || error == EPERM || error == EROFS;
+  // A busy executable refuses only write access; a read-only medium refuses it too.
+  return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
 }
 
 int failureForSystemError(FileStep step, int error) {

@@ -1,6 +1,7 @@
 #include "tests/support/program_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -15,7 +16,7 @@
 namespace kelpra::test {
 
 ProgramResult runProgram(const std::string& program, std::string_view input,
-                         const std::string& directory, long fileSizeLimit) {
+                         const std::string& directory, const RunOptions& options) {
   const TempDir streams;
   const std::string inputPath = streams / "stdin";
   writeFile(inputPath, input);
@@ -33,9 +34,15 @@ ProgramResult runProgram(const std::string& program, std::string_view input,
     ::close(in);
     ::close(output[0]);
     ::close(output[1]);
-    if (fileSizeLimit >= 0) {
-      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+    if (options.outputClosed) ::close(STDOUT_FILENO);
+    if (options.fileSizeLimit) {
+      const auto size = static_cast<rlim_t>(*options.fileSizeLimit);
+      const rlimit limit{size, size};
       ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (options.user && (::setgroups(0, nullptr) != 0 || ::setgid(*options.user) != 0 ||
+                         ::setuid(*options.user) != 0)) {
+      ::_exit(125);
     }
     ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,12 +16,21 @@ struct ProgramResult {
   int signal = 0;
 };
 
+// What else holds for one run of a program.
+struct RunOptions {
+  // A limit on the size of the files the program writes, in bytes.
+  std::optional<long> fileSizeLimit;
+  // The user (and group) the program runs as; the caller must be root.
+  std::optional<uid_t> user;
+  // The program starts with its standard output closed.
+  bool outputClosed = false;
+};
+
 // Runs the program in a session of its own (so it can never reach the terminal of whoever
 // runs the tests), in the given directory, with the input bytes as its standard input and
-// its standard output read from a pipe. A file size limit, when given, holds for the
-// program's files. The program is killed after 30 seconds.
+// its standard output read from a pipe. The program is killed after 30 seconds.
 ProgramResult runProgram(const std::string& program, std::string_view input,
-                         const std::string& directory, long fileSizeLimit = -1);
+                         const std::string& directory, const RunOptions& options = {});
 
 // The program itself.
 inline std::string kelpraBinary() {

@@ -1,0 +1,69 @@
+#include "services/files/same_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "tests/support/test_files.h"
+
+namespace kelpra {
+namespace {
+
+using test::writeFile;
+
+class SameFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::getcwd(previous_, sizeof previous_), previous_);
+    ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(::chdir(previous_), 0); }
+
+  test::TempDir dir_;
+  char previous_[PATH_MAX];
+};
+
+TEST_F(SameFileTest, NamesThatReachOneFile) {
+  writeFile("GAME.VZ", "game");
+  writeFile("game.vz", "another game");
+  writeFile("OTHER.VZ", "other");
+  ASSERT_EQ(::mkdir("Sub", 0755), 0);
+  writeFile("Sub/IN.VZ", "in");
+  ASSERT_EQ(::link("OTHER.VZ", "HARD.VZ"), 0);
+  ASSERT_EQ(::symlink("OTHER.VZ", "soft.vz"), 0);
+  ASSERT_EQ(::symlink("MISSING.BAS", "dangling.bas"), 0);
+  ASSERT_EQ(::symlink("Sub", "linked-dir"), 0);
+  const struct {
+    const char* first;
+    const char* second;
+    bool same;
+  } cases[] = {
+      {"GAME.VZ", "GAME.VZ", true},
+      {"GAME.VZ", "game.vz", true},  // two files here, one where case does not count
+      {"GAME.VZ", "Game.Vz", true},
+      {"NEW1.VZ", "new1.vz", true},  // neither exists yet
+      {"OTHER.VZ", "HARD.VZ", true},
+      {"OTHER.VZ", "soft.vz", true},
+      {"missing.bas", "dangling.bas", true},
+      {"./GAME.VZ", "GAME.VZ", true},
+      {"Sub/../OTHER.VZ", "other.vz", true},
+      {"sub/in.vz", "Sub/IN.VZ", true},
+      {"linked-dir/IN.VZ", "Sub/in.vz", true},
+      {dir_.path().c_str(), ".", true},
+      {"GAME.VZ", "OTHER.VZ", false},
+      {"GAME.VZ", "GAME.BAS", false},
+      {"Sub/IN.VZ", "IN.VZ", false},
+      {"nowhere/a", "a", false},
+      {"", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(namesSameFile(c.first, c.second), c.same) << c.first << " " << c.second;
+    EXPECT_EQ(namesSameFile(c.second, c.first), c.same) << c.second << " " << c.first;
+  }
+}
+
+}  // namespace
+}  // namespace kelpra
