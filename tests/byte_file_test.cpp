@@ -16,6 +16,7 @@
 #include "services/files/file_table.h"
 #include "tests/support/child_process.h"
 #include "tests/support/failure_matchers.h"
+#include "tests/support/in_temp_dir.h"
 #include "tests/support/test_files.h"
 
 namespace kelpra {
@@ -27,20 +28,11 @@ using test::fileExists;
 using test::inChild;
 using test::kNoFailure;
 using test::readFile;
-using test::TempDir;
 using test::writeFile;
 
-class ByteFileTest : public ::testing::Test {
+class ByteFileTest : public test::InTempDir {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(::getcwd(previous_, sizeof previous_), previous_);
-    ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(::chdir(previous_), 0); }
-
-  TempDir dir_;
   FileTable files_;
-  char previous_[PATH_MAX];
 };
 
 TEST_F(ByteFileTest, OpeningRefusesTheNamesAndThingsItCannotTake) {

@@ -4,27 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <string>
 
-#include "tests/support/test_files.h"
+#include "tests/support/in_temp_dir.h"
 
 namespace kelpra {
 namespace {
 
 using test::writeFile;
 
-class SameFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(::getcwd(previous_, sizeof previous_), previous_);
-    ASSERT_EQ(::chdir(dir_.path().c_str()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(::chdir(previous_), 0); }
-
-  test::TempDir dir_;
-  char previous_[PATH_MAX];
-};
+using SameFileTest = test::InTempDir;
 
 TEST_F(SameFileTest, NamesThatReachOneFile) {
   writeFile("GAME.VZ", "game");
