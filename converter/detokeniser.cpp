@@ -31,13 +31,28 @@ Offset toOffset(std::int64_t offset) {
 
 // Writes the line-number text at `at` and gives the place after it.
 char* putLineNumberText(char* at, unsigned number) {
-  int digits = 1;
-  for (unsigned rest = number; rest >= 10; rest /= 10) ++digits;
-  char* const blank = at + digits;
-  for (char* digit = blank; digit != at; number /= 10)
-    *--digit = static_cast<char>('0' + number % 10);
-  *blank = ' ';
-  return blank + 1;
+  // The digits two at a time: "00" to "99".
+  static constexpr char kPairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243"
+      "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
+      "888990919293949596979899";
+  const int digits = number < 10      ? 1
+                     : number < 100   ? 2
+                     : number < 1000  ? 3
+                     : number < 10000 ? 4
+                                      : 5;
+  char* digit = at + digits;
+  *digit = ' ';
+  for (; number >= 100; number /= 100) {
+    digit -= 2;
+    std::memcpy(digit, kPairs + 2 * (number % 100), 2);
+  }
+  if (number >= 10) {
+    std::memcpy(digit - 2, kPairs + 2 * number, 2);
+  } else {
+    digit[-1] = static_cast<char>('0' + number);
+  }
+  return at + digits + 1;
 }
 
 // The text of every text byte in both string states, as translateByte gives it, so that the
@@ -56,6 +71,7 @@ class TextTable {
         sizes_[entry] = static_cast<std::uint8_t>(text.size());
       }
     }
+    flips_[kQuote] = kInString;
   }
 
   // Copies the texts of the bytes to `at` up to the first terminator, and gives how many
@@ -66,7 +82,7 @@ class TextTable {
     // No branch on the quotes: each quote flips the state, which is part of the entry.
     unsigned state = inString ? kInString : 0;
     for (; *byte != kTerminator; ++byte) {
-      state ^= *byte == kQuote ? kInString : 0;
+      state ^= flips_[*byte];
       const unsigned entry = state | *byte;
       std::memcpy(at, &words_[entry], kLongestText);
       at += sizes_[entry];
@@ -82,6 +98,8 @@ class TextTable {
 
   std::uint64_t words_[512] = {};
   std::uint8_t sizes_[512] = {};
+  // What each byte does to the state: the double quote flips it.
+  std::uint16_t flips_[256] = {};
 };
 
 // The text on its way to the output, collected into runs that are each handed on by one
