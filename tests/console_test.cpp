@@ -18,7 +18,7 @@ using test::keys::typed;
 namespace redirected = test::keys::redirected;
 
 std::string trimmedRow(const Console& console, int row) {
-  std::string text = console.display().rowCells(row);
+  std::string text = textOf(console.display().rowCells(row));
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
