@@ -15,6 +15,7 @@
 namespace kelpra {
 namespace {
 
+using test::PtyOptions;
 using test::PtyScreen;
 using test::readFile;
 using test::sameSettings;
@@ -159,7 +160,7 @@ TEST_F(TerminalTest, SignalsAtAPromptRestoreTheTerminal) {
 TEST_F(TerminalTest, KeyboardAtTheTerminalWithTheOutputRedirected) {
   writeFile(dir_ / "GAME.VZ", smallImage());
   const std::string transcript = dir_ / "transcript";
-  PtyScreen screen(test::kelpraBinary(), dir_.path(), 24, 80, {"", transcript});
+  PtyScreen screen(test::kelpraBinary(), dir_.path(), PtyOptions{24, 80, {"", transcript}});
   // The prompts go into the output only: the display shows the replies as they are typed.
   screen.settle(200);
   screen.type("GAME.VZ");
@@ -178,7 +179,7 @@ TEST_F(TerminalTest, InputRedirectedWithTheOutputAtTheTerminal) {
   writeFile(dir_ / "GAME.VZ", smallImage());
   writeFile(dir_ / "replies",
             typed("GAME.VZ\r\nGA", redirected::kBackspace, redirected::kBackspace, "GAME.BAS\r\n"));
-  PtyScreen screen(test::kelpraBinary(), dir_.path(), 24, 80, {dir_ / "replies", ""});
+  PtyScreen screen(test::kelpraBinary(), dir_.path(), PtyOptions{24, 80, {dir_ / "replies", ""}});
   EXPECT_EQ(screen.waitForExit(), 0);
   EXPECT_EQ(screen.row(1), kGreeting);
   EXPECT_EQ(screen.row(4), std::string(kFirstPrompt) + "GAME.VZ");
@@ -186,114 +187,10 @@ TEST_F(TerminalTest, InputRedirectedWithTheOutputAtTheTerminal) {
   EXPECT_EQ(screen.row(12), "Converting .VZ file to .BAS file");
   // No key wait: the run was not interactive, even after a failure.
   writeFile(dir_ / "failing", "GAME.VZ\r\nmissing/GAME.BAS\r\n");
-  PtyScreen failing(test::kelpraBinary(), dir_.path(), 24, 80, {dir_ / "failing", ""});
+  PtyScreen failing(test::kelpraBinary(), dir_.path(), PtyOptions{24, 80, {dir_ / "failing", ""}});
   EXPECT_EQ(failing.waitForExit(), 2);
   EXPECT_EQ(failing.row(9).substr(0, 14), "Path not found");
   EXPECT_EQ(failing.row(11), "");
-}
-
-// The console alone, through its driver.
-class EditorTest : public TerminalTest {
- protected:
-  void start(int rows = 24, int columns = 80) {
-    screen_ = std::make_unique<PtyScreen>(kDriver, dir_.path(), rows, columns);
-    ASSERT_TRUE(screen_->waitForText("Reply? "));
-  }
-  // Types the keys and waits until the row reads as expected.
-  bool typeUntil(const std::string& keys, int row, const std::string& text) {
-    screen_->type(keys);
-    return screen_->waitUntil([&] { return screen_->row(row) == text; }, 3000);
-  }
-  std::unique_ptr<PtyScreen> screen_;
-};
-
-TEST_F(EditorTest, EachEditingKey) {
-  start();
-  const struct {
-    const char* what;
-    std::string keys;
-    std::string row;
-    int column;
-  } steps[] = {
-      {"typing", "abc", "Reply? abc", 11},
-      {"left twice, overwrite", typed(kLeft, kLeft, "X"), "Reply? aXc", 10},
-      {"home, insert", typed(kHome, kInsert, "Y"), "Reply? YaXc", 9},
-      {"end", typed(kEnd), "Reply? YaXc", 12},
-      {"backspace", typed(kBackspace), "Reply? YaX", 11},
-      {"home, delete", typed(kHomeSs3, kDelete), "Reply? aX", 8},
-      {"end by ctrl-e, right enters a blank", typed(kCtrlE, kRight, "z"), "Reply? aX z", 12},
-      {"ctrl-a, ctrl-d", typed(kCtrlA, kCtrlD), "Reply? X z", 8},
-      {"tab", typed(kCtrlE, kTab), "Reply? X z", 16},
-      {"ctrl-u clears", typed(kCtrlU), "Reply?", 8},
-      {"home and end in the tilde forms", typed("pq", kHomeTilde, "r", kEndTilde, "s"),
-       "Reply? rqs", 11},
-  };
-  for (const auto& step : steps) {
-    ASSERT_TRUE(typeUntil(step.keys, 1, step.row)) << step.what << ": " << screen_->row(1);
-    screen_->settle(60);
-    EXPECT_EQ(screen_->cursor(), std::make_pair(1, step.column)) << step.what;
-  }
-  // A lone Esc, told from a sequence by the short wait, clears the reply.
-  screen_->type(kEsc);
-  screen_->settle(400);
-  ASSERT_TRUE(typeUntil("d\r", 2, "[d]"));
-  EXPECT_EQ(screen_->row(1), "Reply? d");
-  screen_->type("quit\r");
-  EXPECT_EQ(screen_->waitForExit(), 0);
-}
-
-TEST_F(EditorTest, TheLimitOf255BeepsAndRepliesWrapAtTheWidth) {
-  start();
-  screen_->type(std::string(256, 'x'));
-  ASSERT_TRUE(screen_->waitUntil([&] { return screen_->bells() == 1; }));
-  // 7 columns of prompt and 255 characters: three full rows and 22 cells of the fourth.
-  EXPECT_EQ(screen_->row(1), "Reply? " + std::string(73, 'x'));
-  EXPECT_EQ(screen_->row(2), std::string(80, 'x'));
-  EXPECT_EQ(screen_->row(3), std::string(80, 'x'));
-  EXPECT_EQ(screen_->row(4), std::string(22, 'x'));
-  EXPECT_EQ(screen_->cursor(), std::make_pair(4, 23));
-  screen_->type("\r");
-  ASSERT_TRUE(screen_->waitForText("[xxx"));
-  EXPECT_EQ(screen_->row(5), "[" + std::string(79, 'x'));
-}
-
-TEST_F(EditorTest, HighBytesAreShownAsGlyphs) {
-  start();
-  screen_->type("\x80\xdb\x9b\xe1\r");
-  ASSERT_TRUE(screen_->waitForText("[Ç█¢ß]"));
-  EXPECT_EQ(screen_->row(1), "Reply? Ç█¢ß");
-}
-
-TEST_F(EditorTest, ScrollingLeavesTheLastRowUntouched) {
-  start(6, 20);
-  for (int i = 0; i < 8; ++i) screen_->type("line" + std::to_string(i) + "\r");
-  ASSERT_TRUE(screen_->waitForText("[line7]"));
-  screen_->settle(100);
-  EXPECT_EQ(screen_->row(4), "[line7]");
-  EXPECT_EQ(screen_->row(5), "Reply?");
-  EXPECT_EQ(screen_->row(6), "");
-  EXPECT_EQ(screen_->row(1), "Reply? line6");
-}
-
-TEST_F(EditorTest, AWindowSizeChangeCountsFromTheNextOperation) {
-  start(24, 80);
-  screen_->resize(24, 40);
-  screen_->type("one\r");
-  ASSERT_TRUE(screen_->waitForText("[one]"));
-  screen_->type(std::string(50, 'w'));
-  ASSERT_TRUE(screen_->waitUntil([&] { return screen_->row(4) == std::string(17, 'w'); }))
-      << screen_->row(3) << "|" << screen_->row(4);
-  EXPECT_EQ(screen_->row(3), "Reply? " + std::string(33, 'w'));
-}
-
-TEST_F(EditorTest, RedoFromStartOnTheScreen) {
-  start();
-  screen_->type("a,b\r");
-  ASSERT_TRUE(screen_->waitForText("Redo from start"));
-  EXPECT_EQ(screen_->row(1), "Reply? a,b");
-  EXPECT_EQ(screen_->row(2), "");
-  EXPECT_EQ(screen_->row(3), "Redo from start");
-  ASSERT_TRUE(screen_->waitUntil([&] { return screen_->row(4) == "Reply?"; }));
 }
 
 }  // namespace

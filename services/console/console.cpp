@@ -13,7 +13,7 @@ namespace {
 
 // How long the next byte of an escape sequence or of a character may take to arrive: bytes
 // of one key that a slow link delivers up to 100 ms apart still make that key.
-constexpr int kSequenceWaitMilliseconds = 300;
+constexpr int kSequenceWaitMilliseconds = 400;
 // The size of a display that cannot be asked; the width is what counts.
 constexpr DisplaySize kUnknownDisplay{80, 24};
 
