@@ -95,6 +95,17 @@ TEST(ConsoleRedirected, TheLimitBeepsIntoTheOutput) {
   EXPECT_EQ(r.io.output, "Long? \a" + std::string(255, 'k') + "\r\n");
 }
 
+// The interrupt key that comes as a signal (the keyboard while the input is redirected)
+// breaks the run at a prompt and does nothing outside one.
+TEST(ConsoleRedirected, TheInterruptSignalCountsOnlyAtAPrompt) {
+  Redirected r("ab\rcd");
+  r.io.interruptNow();
+  EXPECT_EQ(r.console.askLine("Q"), "ab");
+  r.io.at(5, {test::ConsoleEvent::Kind::Interrupt});
+  EXPECT_THROW(r.console.askLine("R"), RunBreak);
+  EXPECT_EQ(r.io.output, "Q? ab\r\nR? ");
+}
+
 TEST(ConsoleChannels, WhereThePromptTheEchoAndTheReplyGo) {
   const struct {
     bool inputIsConsole;

@@ -1,10 +1,14 @@
 // The program and the console on a pseudo-terminal, the screen read back through a terminal
 // emulator.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/key_bytes.h"
 #include "tests/support/program_image.h"
@@ -31,12 +35,33 @@ const char kFirstPrompt[] = "Name of .VZ file to convert? ";
 const char kSecondPrompt[] = "Name of .BAS output file? ";
 const char kKeyWait[] = "Hit any key to return to system";
 
-const std::string kDriver = KELPRA_CONSOLE_DRIVER;
-
 class TerminalTest : public ::testing::Test {
  protected:
   TempDir dir_;
 };
+
+// True when 30 lines printed on the terminal after the end scroll the whole screen, the
+// last row included: the scroll region was reset.
+bool scrollsTheWholeScreen(PtyScreen& screen) {
+  std::string lines;
+  for (int i = 1; i <= 30; ++i) lines += "line " + std::to_string(i) + (i < 30 ? "\n" : "");
+  screen.print(lines);
+  const std::string top = "line " + std::to_string(31 - screen.rows());
+  return screen.waitUntil(
+      [&] { return screen.row(screen.rows()) == "line 30" && screen.row(1) == top; });
+}
+
+// Answers the key wait: a key again until the program ends (a key that comes before the wait
+// has dropped the keys typed ahead does not count; one is answer enough for the rest of a
+// key's bytes, which follow at once). The exit status.
+int answerKeyWait(PtyScreen& screen) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    screen.type(" ");
+    const int status = screen.waitForExit(2000);
+    if (status != -1 || screen.endSignal() != 0) return status;
+  }
+  return -1;
+}
 
 TEST_F(TerminalTest, TheConversionScreenLineByLine) {
   writeFile(dir_ / "GAME.VZ", smallImage());
@@ -141,8 +166,16 @@ TEST_F(TerminalTest, CtrlCTypedDuringTheConversionDoesNotStopIt) {
   EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
 }
 
-TEST_F(TerminalTest, SignalsAtAPromptRestoreTheTerminal) {
-  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+// Every signal that ends the run at a prompt puts the terminal back, moves to a fresh line
+// for the shell's words and ends the process by the same signal; the files stay as they were.
+TEST_F(TerminalTest, EverySignalThatEndsTheRunRestoresTheTerminal) {
+  std::vector<int> signals = {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGABRT};
+#if !KELPRA_SANITIZED
+  // Under the sanitizers a crash is theirs to report, and the program leaves it to them.
+  signals.insert(signals.end(), {SIGSEGV, SIGBUS, SIGFPE, SIGILL});
+#endif
+  for (const int signal : signals) {
+    SCOPED_TRACE(strsignal(signal));
     writeFile(dir_ / "OLD.BAS", "old");
     PtyScreen screen(test::kelpraBinary(), dir_.path());
     ASSERT_TRUE(screen.waitForText(kFirstPrompt));
@@ -152,7 +185,11 @@ TEST_F(TerminalTest, SignalsAtAPromptRestoreTheTerminal) {
     screen.sendSignal(signal);
     EXPECT_EQ(screen.waitForExit(), -1);
     EXPECT_EQ(screen.endSignal(), signal);
-    EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore())) << signal;
+    EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
+    EXPECT_EQ(screen.row(7), std::string(kSecondPrompt) + "OLD");
+    EXPECT_EQ(screen.cursor(), std::make_pair(8, 1));
+    EXPECT_TRUE(screen.cursorVisible());
+    EXPECT_TRUE(scrollsTheWholeScreen(screen));
     EXPECT_EQ(readFile(dir_ / "OLD.BAS"), "old");
   }
 }
@@ -191,6 +228,100 @@ TEST_F(TerminalTest, InputRedirectedWithTheOutputAtTheTerminal) {
   EXPECT_EQ(failing.waitForExit(), 2);
   EXPECT_EQ(failing.row(9).substr(0, 14), "Path not found");
   EXPECT_EQ(failing.row(11), "");
+}
+
+// Enter typed before the program starts, while the terminal still turns it into a line feed,
+// still ends the reply.
+TEST_F(TerminalTest, KeysTypedBeforeTheStartKeepTheirEnter) {
+  writeFile(dir_ / "GAME.VZ", smallImage());
+  PtyOptions options;
+  options.typedAhead = "GAME.VZ\rGAME.BAS\r";
+  PtyScreen screen(test::kelpraBinary(), dir_.path(), options);
+  EXPECT_EQ(screen.waitForExit(), 0);
+  EXPECT_EQ(screen.row(4), std::string(kFirstPrompt) + "GAME.VZ");
+  EXPECT_EQ(screen.row(7), std::string(kSecondPrompt) + "GAME.BAS");
+  EXPECT_EQ(readFile(dir_ / "GAME.BAS").size(), 85u + 18u);
+  EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
+}
+
+// After each of the three ends the terminal is as it was found and scrolls whole; during the
+// key wait the cursor is hidden.
+TEST_F(TerminalTest, TheThreeEndsLeaveTheTerminalAsItWasFound) {
+  writeFile(dir_ / "GAME.VZ", smallImage());
+  const struct {
+    const char* what;
+    std::string keys;
+    bool keyWait;
+    int status;
+  } ends[] = {
+      {"normal", "GAME.VZ\rGAME.BAS\r", false, 0},
+      {"failure", "GAME.VZ\rmissing/GAME.BAS\r", true, 2},
+      {"break", typed("GAME.VZ\rGA", kCtrlC), true, 130},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.what);
+    PtyScreen screen(test::kelpraBinary(), dir_.path());
+    ASSERT_TRUE(screen.waitForText(kFirstPrompt));
+    screen.type(end.keys);
+    if (end.keyWait) {
+      ASSERT_TRUE(screen.waitForText(kKeyWait));
+      EXPECT_FALSE(screen.cursorVisible());
+      EXPECT_EQ(answerKeyWait(screen), end.status);
+    } else {
+      EXPECT_EQ(screen.waitForExit(), end.status);
+    }
+    EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
+    EXPECT_TRUE(screen.cursorVisible());
+    EXPECT_TRUE(scrollsTheWholeScreen(screen));
+  }
+}
+
+// With both channels redirected no terminal is touched: nothing is written to it, the keys
+// typed on it stay unread, and the width is 80 whatever the terminal's.
+TEST_F(TerminalTest, BothChannelsRedirectedLeaveTheTerminalAlone) {
+  writeFile(dir_ / "replies", "short.vz\r\nout.bas\r\n");
+  PtyOptions options{24, 40, {dir_ / "replies", dir_ / "transcript"}};
+  options.typedAhead = "xyz\r";
+  PtyScreen screen(test::kelpraBinary(), dir_.path(), options);
+  EXPECT_EQ(screen.waitForExit(), 1);
+  // The terminal's own echo of the keys typed ahead, and nothing else.
+  EXPECT_EQ(screen.written(), "xyz\r\n");
+  EXPECT_EQ(screen.unread(), 4);
+  EXPECT_NE(readFile(dir_ / "transcript").find("\a\a\ashort.vz IS NOT a .VZ basic format file"),
+            std::string::npos);
+  EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
+}
+
+// With the input from a stalled pipe, Ctrl-C at the keyboard is the interrupt key at a
+// prompt, whether or not the output is redirected too.
+TEST_F(TerminalTest, CtrlCAtTheKeyboardWhileTheInputIsRedirected) {
+  const std::string fifo = dir_ / "keys";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Held open for writing and never written: the program's reads wait.
+  const int writer = ::open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  for (const bool outputRedirected : {false, true}) {
+    SCOPED_TRACE(outputRedirected ? "output redirected" : "output at the terminal");
+    const std::string transcript = dir_ / "transcript";
+    PtyScreen screen(test::kelpraBinary(), dir_.path(),
+                     PtyOptions{24, 80, {fifo, outputRedirected ? transcript : ""}});
+    const auto prompted = [&] {
+      return outputRedirected ? test::fileExists(transcript) &&
+                                    readFile(transcript).find(kFirstPrompt) != std::string::npos
+                              : screen.row(4) == std::string(kFirstPrompt).substr(0, 28);
+    };
+    ASSERT_TRUE(screen.waitUntil(prompted));
+    screen.type(kCtrlC);
+    EXPECT_EQ(screen.waitForExit(), 130);
+    if (outputRedirected) {
+      const std::string text = readFile(transcript);
+      EXPECT_EQ(text.substr(text.size() - 9), "? *Break*");
+    } else {
+      EXPECT_EQ(screen.row(4), std::string(kFirstPrompt) + "*Break*");
+    }
+    EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
+  }
+  ::close(writer);
 }
 
 }  // namespace

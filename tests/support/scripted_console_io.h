@@ -56,6 +56,8 @@ class ScriptedConsoleIo : public ConsoleIo {
 
   // Makes the event happen before the input byte with the index is read.
   void at(std::size_t index, ConsoleEvent event) { events_.emplace(index, event); }
+  // The interrupt key comes as a signal now, while nothing is read.
+  void interruptNow() { interrupted_ = true; }
 
   bool inputIsConsole() const override { return inputIsConsole_; }
   bool outputIsConsole() const override { return outputIsConsole_; }
