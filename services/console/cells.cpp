@@ -4,11 +4,8 @@ namespace kelpra {
 
 std::vector<Cell> cellsOf(std::string_view unit, int unitColumns, int width,
                           const CharacterSet& charset) {
+  if (unitColumns == 2 && width < 2) return {Cell{std::string(unit), std::string(1, '?'), 1}};
   Cell cell{std::string(unit), {}, 1};
-  if (unitColumns == 2 && width < 2) {
-    cell.glyph = "?";
-    return {cell};
-  }
   charset.appendGlyph(cell.glyph, unit);
   if (unitColumns == 1) return {cell};
   cell.columns = 2;
