@@ -78,8 +78,10 @@ int main() {
     } catch (const kelpra::RunSignal& caught) {
       signal = caught.signal;
     }
-    // Leaving the scope closes what is still open and restores the terminal and the
-    // signal handling as they were found.
+    // A signal's end moves the display to a line of its own for the shell's words.
+    io.restore(signal != 0);
+    // Leaving the scope closes what is still open and puts the signal handling back as it
+    // was found.
   }
   if (signal != 0) {
     ::signal(signal, SIG_DFL);

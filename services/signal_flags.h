@@ -1,12 +1,21 @@
 #pragma once
 
 #include <signal.h>
+#include <termios.h>
+
+#include <string_view>
+#include <vector>
 
 namespace kelpra {
 
-// The run's own signal handling for as long as the object lives: the interrupt key and a
-// closed pipe do nothing, a full file-size limit makes writes fail instead of killing, and
-// the terminating signals and window changes only set flags that the main flow reads.
+// The run's own signal handling for as long as the object lives. A closed pipe and Ctrl-Z do
+// nothing and a full file-size limit makes writes fail instead of killing. The terminating
+// signals (SIGTERM, SIGHUP, SIGQUIT), the interrupt (SIGINT), window changes and continues
+// after a stop only set flags that the main flow reads. Every other signal whose default
+// action ends the process, a crash included, first puts the terminal back as registered
+// below, then ends the process by the same signal; one that something else already handles
+// is left to it. A signal that would end the process but was ignored when the run started
+// (nohup) stays ignored.
 class SignalFlags {
  public:
   SignalFlags();
@@ -14,21 +23,33 @@ class SignalFlags {
   SignalFlags& operator=(const SignalFlags&) = delete;
   ~SignalFlags();
 
-  // The terminating signal that has come (SIGTERM, SIGHUP, SIGQUIT), or 0.
+  // The terminating signal that has come, or 0.
   static int terminating();
   // Raises RunSignal once a terminating signal has come.
   static void raiseIfTerminating();
-  // True once after the window's size changed.
+  // Each true once after the window's size changed, after a continue, after SIGINT.
   static bool takeResize();
+  static bool takeContinued();
+  static bool takeInterrupt();
+  // True while a terminating signal has come or one of the three flags above is set.
+  static bool wakePending();
+  // The signals that end a wait for input. A wait blocks them while it looks at the flags
+  // and lets them in only while it waits, so that none comes unseen between the two.
+  static sigset_t wakingSignals();
+
+  // What a fatal signal puts back before the process dies of it: the terminal's settings
+  // (a descriptor of -1 for none), and the bytes that restore the display (none after
+  // the descriptor -1). The bytes must stay valid while they are registered.
+  static void rescueSettings(int fd, const termios& settings);
+  static void rescueDisplay(int fd, std::string_view bytes);
 
  private:
-  static constexpr int kHandled[] = {SIGINT,  SIGPIPE, SIGXFSZ, SIGTSTP,
-                                     SIGTERM, SIGHUP,  SIGQUIT, SIGWINCH};
-  static constexpr int kCount = sizeof kHandled / sizeof kHandled[0];
-
-  struct sigaction saved_[kCount];
-  // Whether the signal's old handling was read and the run's own put in its place.
-  bool replaced_[kCount] = {};
+  struct Saved {
+    int signal;
+    struct sigaction action;
+  };
+  // The handling found for each signal that the run replaced, put back at the end.
+  std::vector<Saved> saved_;
 };
 
 }  // namespace kelpra

@@ -18,7 +18,7 @@ using test::keys::typed;
 namespace redirected = test::keys::redirected;
 
 std::string trimmedRow(const Console& console, int row) {
-  std::string text = console.display().rowCells(row);
+  std::string text = textOf(console.display().rowCells(row));
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
@@ -93,6 +93,17 @@ TEST(ConsoleRedirected, TheLimitBeepsIntoTheOutput) {
   Redirected r(std::string(256, 'k') + "\r\n");
   EXPECT_EQ(r.console.askLine("Long"), std::string(255, 'k'));
   EXPECT_EQ(r.io.output, "Long? \a" + std::string(255, 'k') + "\r\n");
+}
+
+// The interrupt key that comes as a signal (the keyboard while the input is redirected)
+// breaks the run at a prompt and does nothing outside one.
+TEST(ConsoleRedirected, TheInterruptSignalCountsOnlyAtAPrompt) {
+  Redirected r("ab\rcd");
+  r.io.interruptNow();
+  EXPECT_EQ(r.console.askLine("Q"), "ab");
+  r.io.at(5, {test::ConsoleEvent::Kind::Interrupt});
+  EXPECT_THROW(r.console.askLine("R"), RunBreak);
+  EXPECT_EQ(r.io.output, "Q? ab\r\nR? ");
 }
 
 TEST(ConsoleChannels, WhereThePromptTheEchoAndTheReplyGo) {

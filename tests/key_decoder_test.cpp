@@ -27,18 +27,18 @@ constexpr std::string_view kAltX = "\x1bx";
 constexpr std::string_view kWait = "|";
 
 // Feeds every byte of the input.
-std::vector<Key> decode(const std::string& input, bool fromTerminal) {
-  KeyDecoder decoder(fromTerminal);
+std::vector<Key> decode(const std::string& input, KeySource source, bool utf8 = true) {
+  KeyDecoder decoder(source, utf8);
   std::vector<Key> keys;
   for (const char c : input) {
-    const auto key = c == '|' ? decoder.timeout() : decoder.feed(static_cast<unsigned char>(c));
-    if (key) keys.push_back(*key);
+    const auto more = c == '|' ? decoder.timeout() : decoder.feed(static_cast<unsigned char>(c));
+    keys.insert(keys.end(), more.begin(), more.end());
   }
   return keys;
 }
 
-Key ch(char c) {
-  return Key{KeyKind::Character, static_cast<unsigned char>(c)};
+Key ch(std::string text) {
+  return Key{KeyKind::Character, std::move(text)};
 }
 Key key(KeyKind kind) {
   return Key{kind};
@@ -62,14 +62,22 @@ TEST(KeyDecoder, TerminalSequences) {
       {"modifiers", typed(kCtrlLeft, kShiftDelete), {key(K::Left), key(K::Delete)}},
       {"unknown sequences whole",
        typed(kF5, "a", kUp, kPasteStart, "b", kF1Ss3, "c"),
-       {ch('a'), ch('b'), ch('c')}},
-      {"Linux console function key", typed(kF1LinuxConsole, "x"), {ch('x')}},
+       {ch("a"), ch("b"), ch("c")}},
+      {"Linux console function key", typed(kF1LinuxConsole, "x"), {ch("x")}},
       {"lone Esc after the wait",
        typed("ab", kEsc, kWait, "c"),
-       {ch('a'), ch('b'), key(K::Escape), ch('c')}},
+       {ch("a"), ch("b"), key(K::Escape), ch("c")}},
+      {"Esc and a key at once",
+       typed("hello", kEsc, "world"),
+       {ch("h"), ch("e"), ch("l"), ch("l"), ch("o"), key(K::Escape), ch("w"), ch("o"), ch("r"),
+        ch("l"), ch("d")}},
+      {"Esc and a control key",
+       typed(kEsc, kCtrlA, kEsc, kEnter),
+       {key(K::Escape), key(K::Home), key(K::Escape), key(K::Enter)}},
       {"Esc Esc", typed(kEsc, kEsc, kWait), {key(K::Escape), key(K::Escape)}},
-      {"Alt and a key", typed(kAltX, "y"), {ch('y')}},
-      {"cut off sequence", typed("\x1b[1", kWait, "z"), {ch('z')}},
+      {"Esc Esc and a sequence", typed(kEsc, kLeft), {key(K::Escape), key(K::Left)}},
+      {"Alt and a key", typed(kAltX, "y"), {key(K::Escape), ch("x"), ch("y")}},
+      {"cut off sequence", typed("\x1b[1", kWait, "z"), {ch("z")}},
       {"backspace both ways",
        typed(kBackspace, redirected::kBackspace),
        {key(K::Backspace), key(K::Backspace)}},
@@ -83,20 +91,63 @@ TEST(KeyDecoder, TerminalSequences) {
        typed(kCtrlA, kCtrlE, kCtrlB, kCtrlF, kCtrlD, kCtrlU),
        {key(K::Home), key(K::End), key(K::Left), key(K::Right), key(K::Delete), key(K::Escape)}},
       {"other control bytes", std::string("\x07\x0c\x1a\x1f\x00", 5), {}},
-      {"high bytes are characters", "\x80\xff", {ch('\x80'), ch('\xff')}},
+      {"UTF-8 characters whole",
+       "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80",
+       {ch("\xc3\xa9"), ch("\xe4\xb8\xad"), ch("\xf0\x9f\x98\x80")}},
+      {"bytes that form no character",
+       "\x80\xc3x\xe4\xb8|\xff\xed\xa0\x80",
+       {ch("\x80"), ch("\xc3"), ch("x"), ch("\xe4"), ch("\xb8"), ch("\xff"), ch("\xed"), ch("\xa0"),
+        ch("\x80")}},
+      {"a character cut off by Esc", "\xc3\x1b[D", {ch("\xc3"), key(K::Left)}},
   };
-  for (const auto& c : cases) EXPECT_EQ(decode(c.input, true), c.keys) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(decode(c.input, KeySource::Terminal), c.keys) << c.what;
+  // Without UTF-8 every byte from 128 up is a character of its own.
+  EXPECT_EQ(decode("\xc3\xa9", KeySource::Terminal, false),
+            (std::vector<Key>{ch("\xc3"), ch("\xa9")}));
 }
 
-TEST(KeyDecoder, RedirectedInputTakesEveryByteAsItsOwnKey) {
+TEST(KeyDecoder, ASlowLinkStillGivesTheArrowKey) {
+  // The bytes arrive one at a time, each after a wait shorter than the short wait.
+  KeyDecoder decoder(KeySource::Terminal, true);
+  EXPECT_TRUE(decoder.feed('\x1b').empty());
+  EXPECT_TRUE(decoder.pending());
+  EXPECT_TRUE(decoder.feed('[').empty());
+  EXPECT_EQ(decoder.feed('D'), (std::vector<Key>{key(KeyKind::Left)}));
+  EXPECT_FALSE(decoder.pending());
+}
+
+// Each byte of a redirected input is the key of the line editor's table, and nothing more;
+// a plain terminal adds its Backspace (127) and nothing else.
+TEST(KeyDecoder, TheTableOfBytesWithoutATerminal) {
   using K = KeyKind;
-  EXPECT_EQ(decode(typed("ab", redirected::kBackspace, "c", redirected::kEnter), false),
-            (std::vector<Key>{ch('a'), ch('b'), key(K::Backspace), ch('c'), key(K::Enter)}));
-  EXPECT_EQ(decode(std::string(kLeft), false),
-            (std::vector<Key>{key(K::Escape), ch('['), ch('D')}));
-  EXPECT_EQ(decode(typed(kBackspace, redirected::kLineFeed), false),
-            (std::vector<Key>{ch('\x7f')}));
-  EXPECT_FALSE(KeyDecoder(false).pending());
+  const struct {
+    const char* what;
+    std::string input;
+    std::vector<Key> redirected;
+    std::vector<Key> plain;
+  } cases[] = {
+      {"characters and Backspace",
+       typed("ab", redirected::kBackspace, "c", redirected::kEnter),
+       {ch("a"), ch("b"), key(K::Backspace), ch("c"), key(K::Enter)},
+       {ch("a"), ch("b"), key(K::Backspace), ch("c"), key(K::Enter)}},
+      {"an arrow's bytes",
+       std::string(kLeft),
+       {key(K::Escape), ch("["), ch("D")},
+       {key(K::Escape), ch("["), ch("D")}},
+      {"127", typed(kBackspace, redirected::kLineFeed), {ch("\x7f")}, {key(K::Backspace)}},
+      {"the terminal's control keys do nothing",
+       typed(kCtrlA, kCtrlB, kCtrlD, kCtrlE, kCtrlF, kCtrlU),
+       {},
+       {}},
+      {"UTF-8", "\xc3\xa9", {ch("\xc3"), ch("\xa9")}, {ch("\xc3\xa9")}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decode(c.input, KeySource::Redirected), c.redirected) << c.what;
+    EXPECT_EQ(decode(c.input, KeySource::PlainTerminal), c.plain) << c.what;
+  }
+  KeyDecoder decoder(KeySource::Redirected, true);
+  decoder.feed(27);
+  EXPECT_FALSE(decoder.pending());
 }
 
 }  // namespace

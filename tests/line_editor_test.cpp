@@ -7,6 +7,7 @@
 
 #include "services/console/key_decoder.h"
 #include "tests/support/key_bytes.h"
+#include "tests/support/scripted_console_io.h"
 
 namespace kelpra {
 namespace {
@@ -14,8 +15,8 @@ namespace {
 using namespace test::keys::redirected;
 using test::keys::typed;
 
-Key ch(char c) {
-  return Key{KeyKind::Character, static_cast<unsigned char>(c)};
+Key ch(std::string text) {
+  return Key{KeyKind::Character, std::move(text)};
 }
 
 struct Outcome {
@@ -26,13 +27,13 @@ struct Outcome {
 };
 
 // Applies the keys of a redirected input's bytes.
-Outcome edit(const std::string& input) {
-  KeyDecoder decoder(false);
-  LineEditor editor;
+Outcome edit(const std::string& input, CharacterSet charset = {}) {
+  KeyDecoder decoder(KeySource::Redirected, false);
+  LineEditor editor(charset);
   int refused = 0;
   for (const char c : input) {
-    if (const auto key = decoder.feed(static_cast<unsigned char>(c))) {
-      if (editor.apply(*key) == EditResult::Refused) ++refused;
+    for (const Key& key : decoder.feed(static_cast<unsigned char>(c))) {
+      if (editor.apply(key) == EditResult::Refused) ++refused;
     }
   }
   return {editor.reply(), editor.position(), editor.insertMode(), refused};
@@ -81,9 +82,9 @@ TEST(LineEditor, DeleteUnderTheEditPosition) {
     std::string reply;
   } cases[] = {
       {"inside",
-       {ch('a'), ch('b'), ch('c'), Key{KeyKind::Left}, Key{KeyKind::Left}, Key{KeyKind::Delete}},
+       {ch("a"), ch("b"), ch("c"), Key{KeyKind::Left}, Key{KeyKind::Left}, Key{KeyKind::Delete}},
        "ac"},
-      {"at the end", {ch('a'), Key{KeyKind::Delete}}, "a"},
+      {"at the end", {ch("a"), Key{KeyKind::Delete}}, "a"},
   };
   for (const auto& c : cases) {
     LineEditor editor;
@@ -111,12 +112,54 @@ TEST(LineEditor, TheLimitOf255) {
 
 TEST(LineEditor, EnterAndBreak) {
   LineEditor editor;
-  for (const char c : std::string("abc")) editor.apply(ch(c));
+  for (const char c : std::string("abc")) editor.apply(ch(std::string(1, c)));
   editor.apply(Key{KeyKind::Home});
   EXPECT_EQ(editor.apply(Key{KeyKind::Enter}), EditResult::Done);
   EXPECT_EQ(editor.position(), 0u);
   EXPECT_EQ(editor.apply(Key{KeyKind::Break}), EditResult::Break);
   EXPECT_EQ(editor.position(), 3u);
+}
+
+// On a UTF-8 display the editor moves over and deletes what the display shows as one
+// character; the limit still counts bytes.
+TEST(LineEditor, CharactersOfSeveralBytes) {
+  const CharacterSet utf8(true, test::testCharacterWidth);
+  const std::string e = "\xc3\xa9";        // one column
+  const std::string han = "\xe4\xb8\xad";  // two columns
+  const struct {
+    const char* what;
+    std::string input;
+    std::string reply;
+    std::size_t position;
+  } cases[] = {
+      {"backspace deletes a whole character", typed("caf", e, kBackspace), "caf", 3},
+      {"left moves over it", typed("a", han, "b", kLeft, kLeft, "X"), "aXb", 2},
+      {"delete at the start", typed(e, "x", kHome, kBackspace), "x", 0},
+      {"right moves over it", typed(han, e, kHome, kRight), han + e, 3},
+      {"a byte overwrites a whole character", typed(e, "b", kHome, "a"), "ab", 1},
+      {"bytes that form no character are one each", typed("\xc3x\xa9", kLeft, kBackspace),
+       "\xc3\xa9", 2},
+      {"bytes joined into one character", typed("\xa9", kHome, kInsert, "\xc3"), e, 2},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = edit(c.input, utf8);
+    EXPECT_EQ(outcome.reply, c.reply) << c.what;
+    EXPECT_EQ(outcome.position, c.position) << c.what;
+  }
+  // 127 characters of two bytes and one of one: 255 bytes; one more byte is refused, and so
+  // is a two-byte character over the one-byte one.
+  std::string full;
+  for (int i = 0; i < 127; ++i) full += e;
+  const Outcome over = edit(typed(full, "x", "y"), utf8);
+  EXPECT_EQ(over.reply, full + "x");
+  EXPECT_EQ(over.refused, 1);
+  LineEditor editor(utf8);
+  for (int i = 0; i < 127; ++i) editor.apply(ch(e));
+  editor.apply(ch("x"));
+  editor.apply(Key{KeyKind::Left});
+  EXPECT_EQ(editor.apply(ch(e)), EditResult::Refused);
+  EXPECT_EQ(editor.apply(ch("z")), EditResult::Changed);
+  EXPECT_EQ(editor.reply(), full + "z");
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The program and the console on a pseudo-terminal, the screen read back through a terminal
 // emulator.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/key_bytes.h"
 #include "tests/support/program_image.h"
@@ -15,6 +19,7 @@
 namespace kelpra {
 namespace {
 
+using test::PtyOptions;
 using test::PtyScreen;
 using test::readFile;
 using test::sameSettings;
@@ -30,12 +35,33 @@ const char kFirstPrompt[] = "Name of .VZ file to convert? ";
 const char kSecondPrompt[] = "Name of .BAS output file? ";
 const char kKeyWait[] = "Hit any key to return to system";
 
-const std::string kDriver = KELPRA_CONSOLE_DRIVER;
-
 class TerminalTest : public ::testing::Test {
  protected:
   TempDir dir_;
 };
+
+// True when 30 lines printed on the terminal after the end scroll the whole screen, the
+// last row included: the scroll region was reset.
+bool scrollsTheWholeScreen(PtyScreen& screen) {
+  std::string lines;
+  for (int i = 1; i <= 30; ++i) lines += "line " + std::to_string(i) + (i < 30 ? "\n" : "");
+  screen.print(lines);
+  const std::string top = "line " + std::to_string(31 - screen.rows());
+  return screen.waitUntil(
+      [&] { return screen.row(screen.rows()) == "line 30" && screen.row(1) == top; });
+}
+
+// Answers the key wait: a key again until the program ends (a key that comes before the wait
+// has dropped the keys typed ahead does not count; one is answer enough for the rest of a
+// key's bytes, which follow at once). The exit status.
+int answerKeyWait(PtyScreen& screen) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    screen.type(" ");
+    const int status = screen.waitForExit(2000);
+    if (status != -1 || screen.endSignal() != 0) return status;
+  }
+  return -1;
+}
 
 TEST_F(TerminalTest, TheConversionScreenLineByLine) {
   writeFile(dir_ / "GAME.VZ", smallImage());
@@ -140,8 +166,16 @@ TEST_F(TerminalTest, CtrlCTypedDuringTheConversionDoesNotStopIt) {
   EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
 }
 
-TEST_F(TerminalTest, SignalsAtAPromptRestoreTheTerminal) {
-  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+// Every signal that ends the run at a prompt puts the terminal back, moves to a fresh line
+// for the shell's words and ends the process by the same signal; the files stay as they were.
+TEST_F(TerminalTest, EverySignalThatEndsTheRunRestoresTheTerminal) {
+  std::vector<int> signals = {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGABRT};
+#if !KELPRA_SANITIZED
+  // Under the sanitizers a crash is theirs to report, and the program leaves it to them.
+  signals.insert(signals.end(), {SIGSEGV, SIGBUS, SIGFPE, SIGILL});
+#endif
+  for (const int signal : signals) {
+    SCOPED_TRACE(strsignal(signal));
     writeFile(dir_ / "OLD.BAS", "old");
     PtyScreen screen(test::kelpraBinary(), dir_.path());
     ASSERT_TRUE(screen.waitForText(kFirstPrompt));
@@ -151,7 +185,11 @@ TEST_F(TerminalTest, SignalsAtAPromptRestoreTheTerminal) {
     screen.sendSignal(signal);
     EXPECT_EQ(screen.waitForExit(), -1);
     EXPECT_EQ(screen.endSignal(), signal);
-    EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore())) << signal;
+    EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
+    EXPECT_EQ(screen.row(7), std::string(kSecondPrompt) + "OLD");
+    EXPECT_EQ(screen.cursor(), std::make_pair(8, 1));
+    EXPECT_TRUE(screen.cursorVisible());
+    EXPECT_TRUE(scrollsTheWholeScreen(screen));
     EXPECT_EQ(readFile(dir_ / "OLD.BAS"), "old");
   }
 }
@@ -159,7 +197,7 @@ TEST_F(TerminalTest, SignalsAtAPromptRestoreTheTerminal) {
 TEST_F(TerminalTest, KeyboardAtTheTerminalWithTheOutputRedirected) {
   writeFile(dir_ / "GAME.VZ", smallImage());
   const std::string transcript = dir_ / "transcript";
-  PtyScreen screen(test::kelpraBinary(), dir_.path(), 24, 80, {"", transcript});
+  PtyScreen screen(test::kelpraBinary(), dir_.path(), PtyOptions{24, 80, {"", transcript}});
   // The prompts go into the output only: the display shows the replies as they are typed.
   screen.settle(200);
   screen.type("GAME.VZ");
@@ -178,7 +216,7 @@ TEST_F(TerminalTest, InputRedirectedWithTheOutputAtTheTerminal) {
   writeFile(dir_ / "GAME.VZ", smallImage());
   writeFile(dir_ / "replies",
             typed("GAME.VZ\r\nGA", redirected::kBackspace, redirected::kBackspace, "GAME.BAS\r\n"));
-  PtyScreen screen(test::kelpraBinary(), dir_.path(), 24, 80, {dir_ / "replies", ""});
+  PtyScreen screen(test::kelpraBinary(), dir_.path(), PtyOptions{24, 80, {dir_ / "replies", ""}});
   EXPECT_EQ(screen.waitForExit(), 0);
   EXPECT_EQ(screen.row(1), kGreeting);
   EXPECT_EQ(screen.row(4), std::string(kFirstPrompt) + "GAME.VZ");
@@ -186,114 +224,104 @@ TEST_F(TerminalTest, InputRedirectedWithTheOutputAtTheTerminal) {
   EXPECT_EQ(screen.row(12), "Converting .VZ file to .BAS file");
   // No key wait: the run was not interactive, even after a failure.
   writeFile(dir_ / "failing", "GAME.VZ\r\nmissing/GAME.BAS\r\n");
-  PtyScreen failing(test::kelpraBinary(), dir_.path(), 24, 80, {dir_ / "failing", ""});
+  PtyScreen failing(test::kelpraBinary(), dir_.path(), PtyOptions{24, 80, {dir_ / "failing", ""}});
   EXPECT_EQ(failing.waitForExit(), 2);
   EXPECT_EQ(failing.row(9).substr(0, 14), "Path not found");
   EXPECT_EQ(failing.row(11), "");
 }
 
-// The console alone, through its driver.
-class EditorTest : public TerminalTest {
- protected:
-  void start(int rows = 24, int columns = 80) {
-    screen_ = std::make_unique<PtyScreen>(kDriver, dir_.path(), rows, columns);
-    ASSERT_TRUE(screen_->waitForText("Reply? "));
-  }
-  // Types the keys and waits until the row reads as expected.
-  bool typeUntil(const std::string& keys, int row, const std::string& text) {
-    screen_->type(keys);
-    return screen_->waitUntil([&] { return screen_->row(row) == text; }, 3000);
-  }
-  std::unique_ptr<PtyScreen> screen_;
-};
+// Enter typed before the program starts, while the terminal still turns it into a line feed,
+// still ends the reply.
+TEST_F(TerminalTest, KeysTypedBeforeTheStartKeepTheirEnter) {
+  writeFile(dir_ / "GAME.VZ", smallImage());
+  PtyOptions options;
+  options.typedAhead = "GAME.VZ\rGAME.BAS\r";
+  PtyScreen screen(test::kelpraBinary(), dir_.path(), options);
+  EXPECT_EQ(screen.waitForExit(), 0);
+  EXPECT_EQ(screen.row(4), std::string(kFirstPrompt) + "GAME.VZ");
+  EXPECT_EQ(screen.row(7), std::string(kSecondPrompt) + "GAME.BAS");
+  EXPECT_EQ(readFile(dir_ / "GAME.BAS").size(), 85u + 18u);
+  EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
+}
 
-TEST_F(EditorTest, EachEditingKey) {
-  start();
+// After each of the three ends the terminal is as it was found and scrolls whole; during the
+// key wait the cursor is hidden.
+TEST_F(TerminalTest, TheThreeEndsLeaveTheTerminalAsItWasFound) {
+  writeFile(dir_ / "GAME.VZ", smallImage());
   const struct {
     const char* what;
     std::string keys;
-    std::string row;
-    int column;
-  } steps[] = {
-      {"typing", "abc", "Reply? abc", 11},
-      {"left twice, overwrite", typed(kLeft, kLeft, "X"), "Reply? aXc", 10},
-      {"home, insert", typed(kHome, kInsert, "Y"), "Reply? YaXc", 9},
-      {"end", typed(kEnd), "Reply? YaXc", 12},
-      {"backspace", typed(kBackspace), "Reply? YaX", 11},
-      {"home, delete", typed(kHomeSs3, kDelete), "Reply? aX", 8},
-      {"end by ctrl-e, right enters a blank", typed(kCtrlE, kRight, "z"), "Reply? aX z", 12},
-      {"ctrl-a, ctrl-d", typed(kCtrlA, kCtrlD), "Reply? X z", 8},
-      {"tab", typed(kCtrlE, kTab), "Reply? X z", 16},
-      {"ctrl-u clears", typed(kCtrlU), "Reply?", 8},
-      {"home and end in the tilde forms", typed("pq", kHomeTilde, "r", kEndTilde, "s"),
-       "Reply? rqs", 11},
+    bool keyWait;
+    int status;
+  } ends[] = {
+      {"normal", "GAME.VZ\rGAME.BAS\r", false, 0},
+      {"failure", "GAME.VZ\rmissing/GAME.BAS\r", true, 2},
+      {"break", typed("GAME.VZ\rGA", kCtrlC), true, 130},
   };
-  for (const auto& step : steps) {
-    ASSERT_TRUE(typeUntil(step.keys, 1, step.row)) << step.what << ": " << screen_->row(1);
-    screen_->settle(60);
-    EXPECT_EQ(screen_->cursor(), std::make_pair(1, step.column)) << step.what;
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.what);
+    PtyScreen screen(test::kelpraBinary(), dir_.path());
+    ASSERT_TRUE(screen.waitForText(kFirstPrompt));
+    screen.type(end.keys);
+    if (end.keyWait) {
+      ASSERT_TRUE(screen.waitForText(kKeyWait));
+      EXPECT_FALSE(screen.cursorVisible());
+      EXPECT_EQ(answerKeyWait(screen), end.status);
+    } else {
+      EXPECT_EQ(screen.waitForExit(), end.status);
+    }
+    EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
+    EXPECT_TRUE(screen.cursorVisible());
+    EXPECT_TRUE(scrollsTheWholeScreen(screen));
   }
-  // A lone Esc, told from a sequence by the short wait, clears the reply.
-  screen_->type(kEsc);
-  screen_->settle(400);
-  ASSERT_TRUE(typeUntil("d\r", 2, "[d]"));
-  EXPECT_EQ(screen_->row(1), "Reply? d");
-  screen_->type("quit\r");
-  EXPECT_EQ(screen_->waitForExit(), 0);
 }
 
-TEST_F(EditorTest, TheLimitOf255BeepsAndRepliesWrapAtTheWidth) {
-  start();
-  screen_->type(std::string(256, 'x'));
-  ASSERT_TRUE(screen_->waitUntil([&] { return screen_->bells() == 1; }));
-  // 7 columns of prompt and 255 characters: three full rows and 22 cells of the fourth.
-  EXPECT_EQ(screen_->row(1), "Reply? " + std::string(73, 'x'));
-  EXPECT_EQ(screen_->row(2), std::string(80, 'x'));
-  EXPECT_EQ(screen_->row(3), std::string(80, 'x'));
-  EXPECT_EQ(screen_->row(4), std::string(22, 'x'));
-  EXPECT_EQ(screen_->cursor(), std::make_pair(4, 23));
-  screen_->type("\r");
-  ASSERT_TRUE(screen_->waitForText("[xxx"));
-  EXPECT_EQ(screen_->row(5), "[" + std::string(79, 'x'));
+// With both channels redirected no terminal is touched: nothing is written to it, the keys
+// typed on it stay unread, and the width is 80 whatever the terminal's.
+TEST_F(TerminalTest, BothChannelsRedirectedLeaveTheTerminalAlone) {
+  writeFile(dir_ / "replies", "short.vz\r\nout.bas\r\n");
+  PtyOptions options{24, 40, {dir_ / "replies", dir_ / "transcript"}};
+  options.typedAhead = "xyz\r";
+  PtyScreen screen(test::kelpraBinary(), dir_.path(), options);
+  EXPECT_EQ(screen.waitForExit(), 1);
+  // The terminal's own echo of the keys typed ahead, and nothing else.
+  EXPECT_EQ(screen.written(), "xyz\r\n");
+  EXPECT_EQ(screen.unread(), 4);
+  EXPECT_NE(readFile(dir_ / "transcript").find("\a\a\ashort.vz IS NOT a .VZ basic format file"),
+            std::string::npos);
+  EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
 }
 
-TEST_F(EditorTest, HighBytesAreShownAsGlyphs) {
-  start();
-  screen_->type("\x80\xdb\x9b\xe1\r");
-  ASSERT_TRUE(screen_->waitForText("[Ç█¢ß]"));
-  EXPECT_EQ(screen_->row(1), "Reply? Ç█¢ß");
-}
-
-TEST_F(EditorTest, ScrollingLeavesTheLastRowUntouched) {
-  start(6, 20);
-  for (int i = 0; i < 8; ++i) screen_->type("line" + std::to_string(i) + "\r");
-  ASSERT_TRUE(screen_->waitForText("[line7]"));
-  screen_->settle(100);
-  EXPECT_EQ(screen_->row(4), "[line7]");
-  EXPECT_EQ(screen_->row(5), "Reply?");
-  EXPECT_EQ(screen_->row(6), "");
-  EXPECT_EQ(screen_->row(1), "Reply? line6");
-}
-
-TEST_F(EditorTest, AWindowSizeChangeCountsFromTheNextOperation) {
-  start(24, 80);
-  screen_->resize(24, 40);
-  screen_->type("one\r");
-  ASSERT_TRUE(screen_->waitForText("[one]"));
-  screen_->type(std::string(50, 'w'));
-  ASSERT_TRUE(screen_->waitUntil([&] { return screen_->row(4) == std::string(17, 'w'); }))
-      << screen_->row(3) << "|" << screen_->row(4);
-  EXPECT_EQ(screen_->row(3), "Reply? " + std::string(33, 'w'));
-}
-
-TEST_F(EditorTest, RedoFromStartOnTheScreen) {
-  start();
-  screen_->type("a,b\r");
-  ASSERT_TRUE(screen_->waitForText("Redo from start"));
-  EXPECT_EQ(screen_->row(1), "Reply? a,b");
-  EXPECT_EQ(screen_->row(2), "");
-  EXPECT_EQ(screen_->row(3), "Redo from start");
-  ASSERT_TRUE(screen_->waitUntil([&] { return screen_->row(4) == "Reply?"; }));
+// With the input from a stalled pipe, Ctrl-C at the keyboard is the interrupt key at a
+// prompt, whether or not the output is redirected too.
+TEST_F(TerminalTest, CtrlCAtTheKeyboardWhileTheInputIsRedirected) {
+  const std::string fifo = dir_ / "keys";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Held open for writing and never written: the program's reads wait.
+  const int writer = ::open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  for (const bool outputRedirected : {false, true}) {
+    SCOPED_TRACE(outputRedirected ? "output redirected" : "output at the terminal");
+    const std::string transcript = dir_ / "transcript";
+    PtyScreen screen(test::kelpraBinary(), dir_.path(),
+                     PtyOptions{24, 80, {fifo, outputRedirected ? transcript : ""}});
+    const auto prompted = [&] {
+      return outputRedirected ? test::fileExists(transcript) &&
+                                    readFile(transcript).find(kFirstPrompt) != std::string::npos
+                              : screen.row(4) == std::string(kFirstPrompt).substr(0, 28);
+    };
+    ASSERT_TRUE(screen.waitUntil(prompted));
+    screen.type(kCtrlC);
+    EXPECT_EQ(screen.waitForExit(), 130);
+    if (outputRedirected) {
+      const std::string text = readFile(transcript);
+      EXPECT_EQ(text.substr(text.size() - 9), "? *Break*");
+    } else {
+      EXPECT_EQ(screen.row(4), std::string(kFirstPrompt) + "*Break*");
+    }
+    EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
+  }
+  ::close(writer);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "services/console/reply_parser.h"
+#include "services/console/teletype_echo.h"
 #include "services/console/terminal_sequences.h"
 #include "services/failure_table.h"
 
@@ -10,47 +11,75 @@ namespace kelpra {
 
 namespace {
 
-// How long the rest of an escape sequence may take to arrive after its first byte.
-constexpr int kSequenceWaitMilliseconds = 50;
+// How long the next byte of an escape sequence or of a character may take to arrive: bytes
+// of one key that a slow link delivers up to 100 ms apart still make that key.
+constexpr int kSequenceWaitMilliseconds = 400;
+// The size of a display that cannot be asked; the width is what counts.
 constexpr DisplaySize kUnknownDisplay{80, 24};
 
-DisplayModel initialDisplay(ConsoleIo& io) {
-  const DisplaySize size = io.displaySize().value_or(kUnknownDisplay);
-  return DisplayModel(size.columns, size.rows, io.utf8Display());
+DisplayModel initialDisplay(ConsoleIo& io, const CharacterSet& charset) {
+  const DisplaySize size =
+      io.hasDisplay() ? io.displaySize().value_or(kUnknownDisplay) : kUnknownDisplay;
+  return DisplayModel(size.columns, size.rows, charset, io.plainDisplay());
 }
 
 }  // namespace
 
-Console::Console(ConsoleIo& io) : io_(io), display_(initialDisplay(io)) {}
+Console::Console(ConsoleIo& io)
+    : io_(io), charset_(io.characterSet()), display_(initialDisplay(io, charset_)) {}
 
-void Console::followResize() {
-  if (!io_.hasDisplay() || !io_.takeResize()) return;
-  const auto size = io_.displaySize();
-  if (!size) return;
+KeySource Console::keySource() const {
+  if (!io_.inputIsConsole()) return KeySource::Redirected;
+  return display_.plain() ? KeySource::PlainTerminal : KeySource::Terminal;
+}
+
+bool Console::echoes() const {
+  return io_.hasDisplay() && (io_.inputIsConsole() || io_.outputIsConsole());
+}
+
+bool Console::followTerminal(ReplyEcho* echo, const LineEditor* editor) {
+  const bool continued = io_.takeContinued();
+  const bool resized = io_.takeResize();
+  const bool interrupted = io_.takeInterrupt();
+  if (continued) io_.resumeTerminal();
+  if (!io_.hasDisplay() || !(continued || resized)) return interrupted;
+  const DisplaySize size =
+      io_.displaySize().value_or(DisplaySize{display_.width(), display_.rows()});
+  display_.reshape(size.columns, size.rows, echo ? echo->keptRow() : display_.row());
   std::string out;
-  display_.resize(size->columns, size->rows, out);
+  if (echo) {
+    // A plain line cannot be redrawn in place: only a continue, after which other text may
+    // stand on it, brings the reply again.
+    if (!display_.plain() || continued) echo->showAfresh(*editor, out);
+  } else if (!display_.plain()) {
+    sequences::hideCursor(out);
+    display_.repaint(out);
+  }
   io_.writeDisplay(out);
+  return interrupted;
 }
 
 void Console::clearScreen() {
+  followTerminal();
   if (!io_.hasDisplay()) return;
-  followResize();
   std::string out;
   display_.clear(out);
   // The cursor shows only while the line editor waits for a key.
-  sequences::hideCursor(out);
+  if (!display_.plain()) sequences::hideCursor(out);
   io_.writeDisplay(out);
 }
 
-bool startsOnNewRow(int column, int width, std::size_t length) {
-  return column > 1 && length > static_cast<std::size_t>(width - column + 1);
+bool startsOnNewRow(int column, int width, int columns) {
+  return column > 1 && columns > width - column + 1;
 }
 
 void Console::printText(std::string_view text) {
-  followResize();
-  const int column = io_.outputIsConsole() ? display_.column() : outputColumn_;
-  if (startsOnNewRow(column, display_.width(), text.size())) lineEnd();
-  printPlain(text);
+  followTerminal();
+  const bool toDisplay = io_.outputIsConsole();
+  const int column = toDisplay ? display_.column() : outputColumn_;
+  const int columns = toDisplay ? charset_.columns(text) : static_cast<int>(text.size());
+  if (startsOnNewRow(column, display_.width(), columns)) write("\n");
+  write(text);
 }
 
 void Console::printLine(std::string_view text) {
@@ -63,18 +92,14 @@ void Console::lineEnd() {
 }
 
 void Console::printPlain(std::string_view text) {
-  followResize();
+  followTerminal();
+  write(text);
+}
+
+void Console::write(std::string_view text) {
   std::string out;
   if (io_.outputIsConsole()) {
-    for (const char c : text) {
-      if (c == '\a') {
-        display_.bell(out);
-      } else if (c == '\r' || c == '\n') {
-        display_.lineEnd(out);
-      } else {
-        display_.put(static_cast<unsigned char>(c), out);
-      }
-    }
+    display_.write(text, out);
     io_.writeDisplay(out);
     return;
   }
@@ -92,8 +117,25 @@ void Console::printPlain(std::string_view text) {
 
 std::string Console::askLine(std::string_view prompt, CallSite site) {
   while (true) {
-    printPlain(std::string(prompt) + "? ");
-    const std::string reply = readReply(site);
+    // Interrupt keys from before the prompt are dropped here.
+    followTerminal();
+    const std::string question = std::string(prompt) + "? ";
+    const std::string shown = io_.outputIsConsole() ? question : std::string();
+    const int row = display_.row();
+    const PromptStart start{
+        display_.scrolls() + static_cast<std::uint64_t>(row), display_.column(),
+        Row(display_.rowCells(row).begin(),
+            display_.rowCells(row).begin() + std::min(display_.column() - 1, display_.width()))};
+    write(question);
+    std::unique_ptr<ReplyEcho> echo;
+    if (echoes()) {
+      if (display_.plain()) {
+        echo = std::make_unique<TeletypeEcho>(display_, shown);
+      } else {
+        echo = std::make_unique<ScreenEcho>(display_, start, shown);
+      }
+    }
+    const std::string reply = readReply(std::move(echo), site);
     if (auto value = parseReply(reply)) return *value;
     lineEnd();
     printPlain("Redo from start");
@@ -101,93 +143,96 @@ std::string Console::askLine(std::string_view prompt, CallSite site) {
   }
 }
 
-std::optional<Key> Console::readKey(KeyDecoder& decoder, const CallSite& site) {
+std::vector<Key> Console::nextKeys(KeyDecoder& decoder, ReplyEcho* echo, const LineEditor& editor,
+                                   const CallSite& site) {
   const int byte = io_.readByte(decoder.pending() ? kSequenceWaitMilliseconds : -1);
+  if (byte == ConsoleIo::kWoken) {
+    if (followTerminal(echo, &editor)) return {Key{KeyKind::Break}};
+    return {};
+  }
   if (byte == ConsoleIo::kNoByte) return decoder.timeout();
   // The characters read so far go with the input.
   if (byte == ConsoleIo::kEndOfInput) throw RunFailure(failures::kInputPastEndOfFile, site);
   return decoder.feed(static_cast<unsigned char>(byte));
 }
 
-std::string Console::readReply(const CallSite& site) {
-  LineEditor editor;
-  KeyDecoder decoder(io_.inputIsConsole());
-  const bool echo = io_.hasDisplay() && (io_.inputIsConsole() || io_.outputIsConsole());
-  Echo shown{display_.row(), display_.column(), display_.scrolls(), {}};
-  if (echo) redraw(shown, editor);
-  while (true) {
-    const auto key = readKey(decoder, site);
-    if (!key) continue;
-    switch (editor.apply(*key)) {
-      case EditResult::Changed:
-        if (echo) redraw(shown, editor);
-        break;
-      case EditResult::Refused:
-        beep();
-        break;
-      case EditResult::Break:
-        if (echo) redraw(shown, editor);
-        throw RunBreak{};
-      case EditResult::Done:
-        if (echo) {
-          std::string out;
-          moveEchoCursor(shown, editor.reply().size(), out);
-          display_.lineEnd(out);
-          sequences::hideCursor(out);
-          io_.writeDisplay(out);
-        }
-        if (!io_.outputIsConsole()) {
-          io_.writeOutput(editor.reply() + "\r\n");
-          outputColumn_ = 1;
-        }
-        return editor.reply();
-    }
-  }
-}
-
-std::pair<int, int> Console::echoPlace(const Echo& echo, std::size_t index) const {
-  const int width = display_.width();
-  const int row = echo.row - static_cast<int>(display_.scrolls() - echo.scrolls);
-  const int cell = echo.column - 1 + static_cast<int>(index);
-  if (cell > 0 && cell % width == 0) return {row + cell / width - 1, width + 1};
-  return {row + cell / width, cell % width + 1};
-}
-
-void Console::moveEchoCursor(const Echo& echo, std::size_t index, std::string& out) {
-  const auto [row, column] = echoPlace(echo, index);
-  display_.moveTo(row, column, out);
-}
-
-void Console::redraw(Echo& echo, const LineEditor& editor) {
-  const std::string& reply = editor.reply();
-  const auto mismatch =
-      std::mismatch(echo.shown.begin(), echo.shown.end(), reply.begin(), reply.end());
-  const auto from = static_cast<std::size_t>(mismatch.first - echo.shown.begin());
+std::string Console::readReply(std::unique_ptr<ReplyEcho> echo, const CallSite& site) {
+  LineEditor editor(charset_);
+  KeyDecoder decoder(keySource(), charset_.utf8());
   std::string out;
-  sequences::hideCursor(out);
-  if (from < std::max(reply.size(), echo.shown.size())) {
-    moveEchoCursor(echo, from, out);
-    for (std::size_t i = from; i < reply.size(); ++i) {
-      display_.put(static_cast<unsigned char>(reply[i]), out);
+  const auto flush = [&] {
+    io_.writeDisplay(out);
+    out.clear();
+  };
+  bool left = false;
+  editing_ = &editor;
+  try {
+    if (echo) echo->show(editor, out);
+    flush();
+    while (true) {
+      bool changed = false;
+      for (const Key& key : nextKeys(decoder, echo.get(), editor, site)) {
+        switch (editor.apply(key)) {
+          case EditResult::Changed:
+            changed = true;
+            break;
+          case EditResult::Refused:
+            if (changed && echo) echo->show(editor, out);
+            flush();
+            changed = false;
+            beep();
+            break;
+          case EditResult::Break:
+            if (echo) echo->leave(editor, out);
+            flush();
+            left = true;
+            throw RunBreak{};
+          case EditResult::Done:
+            if (echo) echo->finish(editor, out);
+            flush();
+            left = true;
+            if (!io_.outputIsConsole()) {
+              io_.writeOutput(editor.reply() + "\r\n");
+              outputColumn_ = 1;
+            }
+            editing_ = nullptr;
+            return editor.reply();
+        }
+      }
+      if (changed && echo) echo->show(editor, out);
+      flush();
     }
-    // Blank what a longer reply left behind.
-    for (std::size_t i = reply.size(); i < echo.shown.size(); ++i) display_.put(' ', out);
+  } catch (...) {
+    editing_ = nullptr;
+    if (echo && !left) {
+      out.clear();
+      echo->leave(editor, out);
+      flush();
+    }
+    throw;
   }
-  echo.shown = reply;
-  moveEchoCursor(echo, editor.position(), out);
-  sequences::showCursor(out);
-  io_.writeDisplay(out);
 }
 
 void Console::beep() {
-  printPlain("\a");
+  write("\a");
 }
 
 void Console::readAnyKey() {
   io_.discardTypedAhead();
-  if (io_.readByte(-1) < 0) return;
+  int byte = ConsoleIo::kWoken;
+  while (byte == ConsoleIo::kWoken) {
+    byte = io_.readByte(-1);
+    if (byte == ConsoleIo::kWoken) followTerminal();
+  }
+  if (byte < 0) return;
   // The rest of a key's escape sequence comes at once; it is part of the same key press.
-  while (io_.readByte(kSequenceWaitMilliseconds) >= 0) {
+  while (true) {
+    byte = io_.readByte(kSequenceWaitMilliseconds);
+    if (byte == ConsoleIo::kWoken) {
+      followTerminal();
+    } else if (byte < 0) {
+      return;
+    }
   }
 }
 

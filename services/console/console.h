@@ -1,23 +1,30 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "services/console/character_set.h"
 #include "services/console/console_io.h"
 #include "services/console/display_model.h"
 #include "services/console/key_decoder.h"
 #include "services/console/line_editor.h"
+#include "services/console/reply_echo.h"
+#include "services/console/screen_echo.h"
 #include "services/run_failure.h"
 
 namespace kelpra {
 
+// The fit rule: a text of the columns, to be written at the column, starts on a new row when
+// the row already holds something and the text does not fit into the rest of it.
+bool startsOnNewRow(int column, int width, int columns);
+
 // The dialogue with the user: clearing the screen, lines of text and questions answered in
 // the line editor. Output goes to the display when the standard output is the console and
-// into the redirected output otherwise; nothing is held back.
-// The fit rule: a text of the length, to be written at the column, starts on a new row when
-// the row already holds something and the text does not fit into the rest of it.
-bool startsOnNewRow(int column, int width, std::size_t length);
-
+// into the redirected output otherwise; nothing is held back. A change of the display's size
+// and a continue after a stop are followed at once while a key is awaited, and otherwise by
+// the next operation.
 class Console {
  public:
   explicit Console(ConsoleIo& io);
@@ -43,34 +50,33 @@ class Console {
   // A short pause, cut off by a terminating signal.
   void pause(int milliseconds) { io_.pause(milliseconds); }
 
-  // For tests: the display as the console sees it, and the redirected output's column.
+  // For tests and checks: the display as the console sees it, the redirected output's
+  // column, and the reply being edited (null while no key is awaited for a reply).
   const DisplayModel& display() const { return display_; }
   int outputColumn() const { return outputColumn_; }
+  const LineEditor* editing() const { return editing_; }
 
  private:
-  // Everything of one reply on the display: where it starts and what is shown.
-  struct Echo {
-    int row;
-    int column;
-    std::uint64_t scrolls;
-    std::string shown;
-  };
-
-  // Takes a change of the display's size into account.
-  void followResize();
-  // Reads one key; nullopt for bytes that complete no key.
-  std::optional<Key> readKey(KeyDecoder& decoder, const CallSite& site);
-  std::string readReply(const CallSite& site);
-  // Row and column of the cell before which a reply character stands, in the pending-wrap
-  // form when it is the first cell of a row, so that moving there never needs a row below.
-  std::pair<int, int> echoPlace(const Echo& echo, std::size_t index) const;
-  void redraw(Echo& echo, const LineEditor& editor);
-  void moveEchoCursor(const Echo& echo, std::size_t index, std::string& out);
+  // Where the keys come from and whether the reply is echoed on the display.
+  KeySource keySource() const;
+  bool echoes() const;
+  // Takes what the signals brought: after a continue the keyboard is read raw again, and
+  // after a new size or a continue the display is shown afresh from the model (with the
+  // reply, when one is being edited). True when the interrupt key came.
+  bool followTerminal(ReplyEcho* echo = nullptr, const LineEditor* editor = nullptr);
+  // The next keys; none when a byte completes no key.
+  std::vector<Key> nextKeys(KeyDecoder& decoder, ReplyEcho* echo, const LineEditor& editor,
+                            const CallSite& site);
+  std::string readReply(std::unique_ptr<ReplyEcho> echo, const CallSite& site);
+  // Writes to the display or the output, after followTerminal.
+  void write(std::string_view text);
   void beep();
 
   ConsoleIo& io_;
+  CharacterSet charset_;
   DisplayModel display_;
   int outputColumn_ = 1;
+  const LineEditor* editing_ = nullptr;
 };
 
 }  // namespace kelpra

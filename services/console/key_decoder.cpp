@@ -1,40 +1,59 @@
 #include "services/console/key_decoder.h"
 
+#include <optional>
+
+#include "services/console/utf8.h"
+
 namespace kelpra {
 
 namespace {
 
 constexpr unsigned char kEsc = 27;
+constexpr unsigned char kDel = 127;
 
-// Bytes that are keys from a terminal and from a redirected input alike.
-std::optional<Key> controlKey(unsigned char byte) {
+// The line editor's table: the key of each byte from a redirected input.
+std::optional<KeyKind> tableKey(unsigned char byte) {
   switch (byte) {
     case 13:
-      return Key{KeyKind::Enter};
+      return KeyKind::Enter;
     case 8:
-      return Key{KeyKind::Backspace};
+      return KeyKind::Backspace;
+    case kEsc:
+      return KeyKind::Escape;
     case 29:
-    case 2:  // Ctrl-B
-      return Key{KeyKind::Left};
+      return KeyKind::Left;
     case 28:
-    case 6:  // Ctrl-F
-      return Key{KeyKind::Right};
+      return KeyKind::Right;
     case 11:
-    case 1:  // Ctrl-A
-      return Key{KeyKind::Home};
+      return KeyKind::Home;
     case 14:
-    case 5:  // Ctrl-E
-      return Key{KeyKind::End};
+      return KeyKind::End;
     case 18:
-      return Key{KeyKind::Insert};
+      return KeyKind::Insert;
     case 9:
-      return Key{KeyKind::Tab};
+      return KeyKind::Tab;
     case 3:
-      return Key{KeyKind::Break};
+      return KeyKind::Break;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The control keys that a terminal adds to the table.
+std::optional<KeyKind> terminalControlKey(unsigned char byte) {
+  switch (byte) {
+    case 1:  // Ctrl-A
+      return KeyKind::Home;
+    case 5:  // Ctrl-E
+      return KeyKind::End;
+    case 2:  // Ctrl-B
+      return KeyKind::Left;
+    case 6:  // Ctrl-F
+      return KeyKind::Right;
     case 4:  // Ctrl-D
-      return Key{KeyKind::Delete};
+      return KeyKind::Delete;
     case 21:  // Ctrl-U clears the reply, as Esc does
-      return Key{KeyKind::Escape};
+      return KeyKind::Escape;
     default:
       return std::nullopt;
   }
@@ -42,110 +61,156 @@ std::optional<Key> controlKey(unsigned char byte) {
 
 }  // namespace
 
-std::optional<Key> KeyDecoder::ground(unsigned char byte) const {
-  if (byte >= 32 && !(byte == 127 && fromTerminal_)) return Key{KeyKind::Character, byte};
-  if (byte == 127) return Key{KeyKind::Backspace};
-  if (byte == kEsc) return Key{KeyKind::Escape};
-  return controlKey(byte);
+void KeyDecoder::ground(unsigned char byte, std::vector<Key>& keys) {
+  const bool terminal = source_ != KeySource::Redirected;
+  if (byte == kDel && terminal) {
+    keys.push_back({KeyKind::Backspace});
+  } else if (byte >= 32) {
+    keys.push_back({KeyKind::Character, std::string(1, static_cast<char>(byte))});
+  } else if (const auto kind = tableKey(byte)) {
+    keys.push_back({*kind});
+  } else if (source_ == KeySource::Terminal) {
+    if (const auto extra = terminalControlKey(byte)) keys.push_back({*extra});
+  }
 }
 
-std::optional<Key> KeyDecoder::feed(unsigned char byte) {
+void KeyDecoder::flushCharacter(std::vector<Key>& keys) {
+  const std::string bytes = std::move(character_);
+  character_.clear();
+  for (const char byte : bytes) ground(static_cast<unsigned char>(byte), keys);
+}
+
+std::vector<Key> KeyDecoder::feed(unsigned char byte) {
+  std::vector<Key> keys;
+  step(byte, keys);
+  return keys;
+}
+
+void KeyDecoder::step(unsigned char byte, std::vector<Key>& keys) {
+  if (!character_.empty()) {
+    const std::string candidate = character_ + static_cast<char>(byte);
+    if (decodeMultibyte(candidate, 0)) {
+      keys.push_back({KeyKind::Character, candidate});
+      character_.clear();
+      return;
+    }
+    if (isIncompleteMultibyte(candidate)) {
+      character_ = candidate;
+      return;
+    }
+    // Not a character: the bytes so far stand alone and this one starts afresh.
+    flushCharacter(keys);
+  }
   switch (state_) {
     case State::Ground:
-      if (byte == kEsc && fromTerminal_) {
+      if (byte == kEsc && source_ == KeySource::Terminal) {
         state_ = State::Escape;
-        return std::nullopt;
+        return;
       }
-      return ground(byte);
+      if (utf8_ && source_ != KeySource::Redirected &&
+          isIncompleteMultibyte(std::string(1, static_cast<char>(byte)))) {
+        character_.assign(1, static_cast<char>(byte));
+        return;
+      }
+      ground(byte, keys);
+      return;
     case State::Escape:
       if (byte == '[') {
         state_ = State::Csi;
         parameter_ = -1;
         parameterDone_ = false;
-        return std::nullopt;
+        return;
       }
       if (byte == 'O') {
         state_ = State::Ss3;
-        return std::nullopt;
+        return;
       }
-      if (byte == kEsc) return Key{KeyKind::Escape};  // the first Esc was alone
-      // Esc and any other byte (Alt and a key): a sequence of no use here.
+      // A lone Esc, then the key of this byte (which may be the next Esc).
+      keys.push_back({KeyKind::Escape});
       state_ = State::Ground;
-      return std::nullopt;
+      step(byte, keys);
+      return;
     case State::Csi:
       if (byte == '[' && parameter_ < 0 && !parameterDone_) {
         state_ = State::CsiBracket;
-        return std::nullopt;
+        return;
       }
       if (byte >= '0' && byte <= '9') {
         if (!parameterDone_) parameter_ = (parameter_ < 0 ? 0 : parameter_ * 10) + (byte - '0');
         if (parameter_ > 9999) parameter_ = 9999;
-        return std::nullopt;
+        return;
       }
       if (byte >= 0x20 && byte <= 0x3F) {
         parameterDone_ = true;  // ";" and the rest: modifiers that do not change the key
-        return std::nullopt;
+        return;
       }
-      if (byte >= 0x40 && byte <= 0x7E) return finish(byte);
+      if (byte >= 0x40 && byte <= 0x7E) {
+        finish(byte, keys);
+        return;
+      }
       // A byte that cannot stand in a sequence ends it and counts as a key of its own.
       state_ = State::Ground;
-      return ground(byte);
+      step(byte, keys);
+      return;
     case State::CsiBracket:
       state_ = State::Ground;
-      return std::nullopt;
+      return;
     case State::Ss3:
-      if (byte >= 0x20 && byte <= 0x3F) return std::nullopt;
+      if (byte >= 0x20 && byte <= 0x3F) return;
       if (byte >= 0x40 && byte <= 0x7E) {
         parameter_ = -1;
-        return finish(byte);
+        finish(byte, keys);
+        return;
       }
       state_ = State::Ground;
-      return ground(byte);
+      step(byte, keys);
+      return;
   }
-  return std::nullopt;
 }
 
-std::optional<Key> KeyDecoder::finish(unsigned char final) {
+void KeyDecoder::finish(unsigned char final, std::vector<Key>& keys) {
   const bool ss3 = state_ == State::Ss3;
   state_ = State::Ground;
+  const auto add = [&](KeyKind kind) { keys.push_back({kind}); };
   switch (final) {
     case 'D':
-      return Key{KeyKind::Left};
+      return add(KeyKind::Left);
     case 'C':
-      return Key{KeyKind::Right};
+      return add(KeyKind::Right);
     case 'H':
-      return Key{KeyKind::Home};
+      return add(KeyKind::Home);
     case 'F':
-      return Key{KeyKind::End};
+      return add(KeyKind::End);
     case 'M':
       // Keypad Enter in application mode.
-      if (ss3) return Key{KeyKind::Enter};
-      return std::nullopt;
+      if (ss3) add(KeyKind::Enter);
+      return;
     case '~':
       switch (parameter_) {
         case 1:
         case 7:
-          return Key{KeyKind::Home};
+          return add(KeyKind::Home);
         case 4:
         case 8:
-          return Key{KeyKind::End};
+          return add(KeyKind::End);
         case 2:
-          return Key{KeyKind::Insert};
+          return add(KeyKind::Insert);
         case 3:
-          return Key{KeyKind::Delete};
+          return add(KeyKind::Delete);
         default:
-          return std::nullopt;
+          return;
       }
     default:
-      return std::nullopt;
+      return;
   }
 }
 
-std::optional<Key> KeyDecoder::timeout() {
-  const bool loneEscape = state_ == State::Escape;
+std::vector<Key> KeyDecoder::timeout() {
+  std::vector<Key> keys;
+  flushCharacter(keys);
+  if (state_ == State::Escape) keys.push_back({KeyKind::Escape});
   state_ = State::Ground;
-  if (loneEscape) return Key{KeyKind::Escape};
-  return std::nullopt;
+  return keys;
 }
 
 }  // namespace kelpra

@@ -1,26 +1,40 @@
 #pragma once
 
-#include <optional>
+#include <string>
+#include <vector>
 
 #include "services/console/keys.h"
 
 namespace kelpra {
 
-// Turns input bytes into keys, one byte at a time. From a terminal it also decodes the
-// escape sequences of the cursor and editing keys (CSI and SS3 forms, and those ending in
-// "~"); unknown sequences are consumed whole. From a redirected input every byte is the key
-// of its own byte.
+// Where the keys come from, which decides what their bytes mean.
+enum class KeySource {
+  // A redirected input: every byte is the key of its own byte in the line editor's table.
+  Redirected,
+  // A terminal that cannot move the cursor: the same table, with the terminal's Backspace
+  // (byte 127) as Backspace.
+  PlainTerminal,
+  // A terminal: also the escape sequences of the cursor and editing keys (CSI and SS3
+  // forms, and those ending in "~") and the control keys Ctrl-A, E, B, F, D and U.
+  Terminal,
+};
+
+// Turns input bytes into keys, one byte at a time. Only "ESC [" and "ESC O" begin a
+// sequence: Esc followed by any other byte is the Esc key and then the key of that byte.
+// Unknown sequences are consumed whole. From a UTF-8 terminal the bytes of one character
+// are one key.
 class KeyDecoder {
  public:
-  explicit KeyDecoder(bool fromTerminal) : fromTerminal_(fromTerminal) {}
+  KeyDecoder(KeySource source, bool utf8) : source_(source), utf8_(utf8) {}
 
-  // The key that the byte completes, if any.
-  std::optional<Key> feed(unsigned char byte);
-  // No byte followed within the short wait: a lone Esc is the Esc key, a cut-off sequence
-  // is dropped.
-  std::optional<Key> timeout();
-  // True while a sequence has begun, so the next byte is waited for only briefly.
-  bool pending() const { return state_ != State::Ground; }
+  // The keys that the byte completes, in order (none, one or more).
+  std::vector<Key> feed(unsigned char byte);
+  // No byte followed within the short wait: a lone Esc is the Esc key, the bytes of an
+  // unfinished character are characters of their own, a cut-off sequence is dropped.
+  std::vector<Key> timeout();
+  // True while a sequence or a character has begun, so the next byte is waited for only
+  // briefly.
+  bool pending() const { return state_ != State::Ground || !character_.empty(); }
 
  private:
   enum class State {
@@ -35,14 +49,20 @@ class KeyDecoder {
     Ss3,
   };
 
-  std::optional<Key> ground(unsigned char byte) const;
-  std::optional<Key> finish(unsigned char final);
+  void step(unsigned char byte, std::vector<Key>& keys);
+  void ground(unsigned char byte, std::vector<Key>& keys);
+  // The bytes of an unfinished character, each a character of its own.
+  void flushCharacter(std::vector<Key>& keys);
+  void finish(unsigned char final, std::vector<Key>& keys);
 
-  bool fromTerminal_;
+  KeySource source_;
+  bool utf8_;
   State state_ = State::Ground;
   // The first parameter of a CSI sequence ("3" in Esc [ 3 ~); -1 while none.
   int parameter_ = -1;
   bool parameterDone_ = false;
+  // The bytes of a UTF-8 character so far.
+  std::string character_;
 };
 
 }  // namespace kelpra

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace kelpra {
 
 // The keys that the line editor knows.
@@ -20,8 +22,9 @@ enum class KeyKind {
 
 struct Key {
   KeyKind kind;
-  // The character, for KeyKind::Character.
-  unsigned char byte = 0;
+  // The bytes of the character, for KeyKind::Character: one byte, or the UTF-8 encoding of
+  // one character typed on a UTF-8 terminal.
+  std::string text = {};
 
   friend bool operator==(const Key&, const Key&) = default;
 };

@@ -1,29 +1,36 @@
 #include "services/console/line_editor.h"
 
-#include <algorithm>
-
 namespace kelpra {
 
-EditResult LineEditor::enter(const std::string& characters) {
-  const std::size_t length = insert_ ? reply_.size() + characters.size()
-                                     : std::max(reply_.size(), position_ + characters.size());
-  if (length > kMaxLength) return EditResult::Refused;
-  if (insert_) {
-    reply_.insert(position_, characters);
-  } else {
-    reply_.resize(length);
-    reply_.replace(position_, characters.size(), characters);
+EditResult LineEditor::enter(const std::vector<std::string>& characters) {
+  std::string reply = reply_;
+  std::size_t position = position_;
+  for (const std::string& character : characters) {
+    if (insert_ || position == reply.size()) {
+      reply.insert(position, character);
+    } else {
+      reply.replace(position, charset_.unitAt(reply, position).size, character);
+    }
+    position += character.size();
   }
-  position_ += characters.size();
+  if (reply.size() > kMaxLength) return EditResult::Refused;
+  reply_ = std::move(reply);
+  position_ = position;
+  settle();
   return EditResult::Changed;
+}
+
+void LineEditor::settle() {
+  const std::size_t start = charset_.unitStart(reply_, position_);
+  if (start != position_) position_ = start + unitSize(start);
 }
 
 EditResult LineEditor::apply(const Key& key) {
   switch (key.kind) {
     case KeyKind::Character:
-      return enter(std::string(1, static_cast<char>(key.byte)));
+      return enter({key.text});
     case KeyKind::Tab:
-      return enter(std::string(8 - position_ % 8, ' '));
+      return enter(std::vector<std::string>(8 - position_ % 8, " "));
     case KeyKind::Enter:
       return EditResult::Done;
     case KeyKind::Break:
@@ -31,13 +38,17 @@ EditResult LineEditor::apply(const Key& key) {
       return EditResult::Break;
     case KeyKind::Backspace:
       if (position_ > 0) {
-        reply_.erase(--position_, 1);
+        const std::size_t start = charset_.unitStart(reply_, position_ - 1);
+        reply_.erase(start, position_ - start);
+        position_ = start;
       } else if (!reply_.empty()) {
-        reply_.erase(0, 1);
+        reply_.erase(0, unitSize(0));
       }
+      settle();
       return EditResult::Changed;
     case KeyKind::Delete:
-      if (position_ < reply_.size()) reply_.erase(position_, 1);
+      if (position_ < reply_.size()) reply_.erase(position_, unitSize(position_));
+      settle();
       return EditResult::Changed;
     case KeyKind::Insert:
       insert_ = !insert_;
@@ -57,11 +68,11 @@ EditResult LineEditor::apply(const Key& key) {
       position_ = 0;
       break;
     case KeyKind::Left:
-      if (position_ > 0) --position_;
+      if (position_ > 0) position_ = charset_.unitStart(reply_, position_ - 1);
       break;
     case KeyKind::Right:
-      if (position_ == reply_.size()) return enter(" ");
-      ++position_;
+      if (position_ == reply_.size()) return enter({" "});
+      position_ += unitSize(position_);
       break;
     case KeyKind::Home:
       position_ = 0;

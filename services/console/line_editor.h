@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
+#include "services/console/character_set.h"
 #include "services/console/keys.h"
 
 namespace kelpra {
@@ -19,10 +21,15 @@ enum class EditResult {
   Break,
 };
 
-// The reply being typed: its characters, the edit position (0 to its length) and the mode.
+// The reply being typed: its bytes, the edit position (0 to its length) and the mode. The
+// editor moves over, deletes and overwrites the characters that the display shows (see
+// CharacterSet), so the edit position always stands between two of them; the limit counts
+// bytes.
 class LineEditor {
  public:
   static constexpr std::size_t kMaxLength = 255;
+
+  explicit LineEditor(CharacterSet charset = {}) : charset_(charset) {}
 
   EditResult apply(const Key& key);
 
@@ -31,9 +38,15 @@ class LineEditor {
   bool insertMode() const { return insert_; }
 
  private:
-  // Enters the characters at the edit position, or refuses them all.
-  EditResult enter(const std::string& characters);
+  // Enters the characters at the edit position, each over one character in overwrite mode,
+  // or refuses them all.
+  EditResult enter(const std::vector<std::string>& characters);
+  std::size_t unitSize(std::size_t at) const { return charset_.unitAt(reply_, at).size; }
+  // After a change that may have joined bytes into one character: the edit position moves
+  // behind the character it would stand inside.
+  void settle();
 
+  CharacterSet charset_;
   std::string reply_;
   std::size_t position_ = 0;
   bool insert_ = false;

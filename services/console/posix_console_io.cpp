@@ -2,20 +2,36 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "services/console/terminal_sequences.h"
 #include "services/system_call.h"
 
 namespace kelpra {
+
+namespace {
+
+int localeWidth(char32_t codePoint) {
+  return ::wcwidth(static_cast<wchar_t>(codePoint));
+}
+
+// A terminal that cannot move its cursor, as in an editor's shell buffer.
+bool plainTerminal() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+}
+
+}  // namespace
 
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -29,29 +45,32 @@ bool writeAll(int fd, std::string_view bytes) {
 PosixConsoleIo::PosixConsoleIo()
     : inputIsConsole_(::isatty(STDIN_FILENO) == 1),
       outputIsConsole_(::isatty(STDOUT_FILENO) == 1),
-      raw_(STDIN_FILENO) {
+      raw_(inputIsConsole_ ? STDIN_FILENO : -1) {
   if (outputIsConsole_) {
     displayFd_ = STDOUT_FILENO;
-  } else {
+  } else if (inputIsConsole_) {
     displayFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     ownDisplayFd_ = displayFd_ >= 0;
   }
   if (displayFd_ >= 0) {
     std::setlocale(LC_CTYPE, "");
     utf8_ = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+    plain_ = plainTerminal();
   }
 }
 
-void PosixConsoleIo::restore() {
+CharacterSet PosixConsoleIo::characterSet() const {
+  return CharacterSet(utf8_, localeWidth);
+}
+
+void PosixConsoleIo::restore(bool lineEnd) {
   if (restored_) return;
   restored_ = true;
   if (displayUsed_) {
-    std::string out;
-    sequences::saveCursor(out);
-    sequences::resetScrollRegion(out);
-    sequences::restoreCursor(out);
-    sequences::showCursor(out);
-    writeAll(displayFd_, out);
+    SignalFlags::rescueDisplay(-1, {});
+    std::string_view bytes = plain_ ? sequences::kLineEnd : sequences::kRestoreThenLineEnd;
+    if (!lineEnd) bytes.remove_suffix(sequences::kLineEnd.size());
+    writeAll(displayFd_, bytes);
   }
   raw_.restore();
   if (ownDisplayFd_) ::close(displayFd_);
@@ -59,7 +78,11 @@ void PosixConsoleIo::restore() {
 
 void PosixConsoleIo::writeDisplay(std::string_view bytes) {
   if (displayFd_ < 0 || bytes.empty()) return;
-  displayUsed_ = true;
+  if (!displayUsed_) {
+    displayUsed_ = true;
+    SignalFlags::rescueDisplay(displayFd_,
+                               plain_ ? sequences::kLineEnd : sequences::kRestoreThenLineEnd);
+  }
   writeAll(displayFd_, bytes);
 }
 
@@ -68,11 +91,25 @@ void PosixConsoleIo::writeOutput(std::string_view bytes) {
 }
 
 int PosixConsoleIo::readByte(int waitMilliseconds) {
+  const sigset_t waking = SignalFlags::wakingSignals();
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &waking, &before);
+  const int result = waitAndRead(waitMilliseconds, before);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  SignalFlags::raiseIfTerminating();
+  return result;
+}
+
+int PosixConsoleIo::waitAndRead(int waitMilliseconds, const sigset_t& waitingMask) {
   while (true) {
-    SignalFlags::raiseIfTerminating();
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    // An interrupted wait goes round again, so that a terminating signal is seen at once.
-    const int ready = ::poll(&input, 1, waitMilliseconds);
+    if (SignalFlags::wakePending()) return kWoken;
+    fd_set input;
+    FD_ZERO(&input);
+    FD_SET(STDIN_FILENO, &input);
+    timespec wait{waitMilliseconds / 1000, (waitMilliseconds % 1000) * 1'000'000L};
+    // The signals come in only here; one that came before is still pending and ends it.
+    const int ready = ::pselect(STDIN_FILENO + 1, &input, nullptr, nullptr,
+                                waitMilliseconds < 0 ? nullptr : &wait, &waitingMask);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return kEndOfInput;
@@ -80,7 +117,7 @@ int PosixConsoleIo::readByte(int waitMilliseconds) {
     if (ready == 0) return kNoByte;
     unsigned char byte;
     const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
-    if (got == 1) return byte;
+    if (got == 1) return raw_.asKey(byte);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     // The end of a file or pipe, or a terminal that hung up.
     return kEndOfInput;
@@ -88,7 +125,9 @@ int PosixConsoleIo::readByte(int waitMilliseconds) {
 }
 
 void PosixConsoleIo::discardTypedAhead() {
-  if (inputIsConsole_) ::tcflush(STDIN_FILENO, TCIFLUSH);
+  if (!inputIsConsole_) return;
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  raw_.forgetTakenIn();
 }
 
 void PosixConsoleIo::pause(int milliseconds) {

@@ -1,8 +1,12 @@
 #include "tests/fuzz/fuzz_checks.h"
 
+#include <vterm.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "converter/detokeniser.h"
 #include "converter/keyword_table.h"
@@ -100,43 +104,256 @@ void checkReplyParser(const std::uint8_t* data, std::size_t size) {
 
 void checkKeyDecoder(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return;
-  // The first byte picks terminal or redirected input; 0xFF stands for the wait running out.
-  KeyDecoder decoder((data[0] & 1) != 0);
+  // The first byte picks the source and UTF-8; 0xFF stands for the wait running out.
+  const auto source = static_cast<KeySource>(data[0] % 3);
+  KeyDecoder decoder(source, (data[0] & 4) != 0);
+  std::string fed;
+  std::string keyed;
+  const auto take = [&](const std::vector<Key>& keys) {
+    for (const Key& key : keys) {
+      if (key.kind != KeyKind::Character) continue;
+      require(!key.text.empty() && key.text.size() <= 4, "a character of one to four bytes");
+      require(key.text.size() == 1 || source != KeySource::Redirected,
+              "a redirected input gives one byte per key");
+      require(static_cast<unsigned char>(key.text[0]) >= 32, "characters are printable");
+      keyed += key.text;
+    }
+  };
   for (std::size_t i = 1; i < size; ++i) {
     if (data[i] == 0xFF) {
-      decoder.timeout();
-      require(!decoder.pending(), "no sequence left after the wait");
-    } else if (const auto key = decoder.feed(data[i])) {
-      require(!decoder.pending() || key->kind == KeyKind::Escape, "a key ends its sequence");
-      if (key->kind == KeyKind::Character) {
-        require(key->byte >= 32, "characters are printable");
-      }
+      take(decoder.timeout());
+      require(!decoder.pending(), "nothing left after the wait");
+      continue;
     }
+    fed += static_cast<char>(data[i]);
+    const std::vector<Key> keys = decoder.feed(data[i]);
+    require(keys.size() <= 4, "a byte completes at most a few keys");
+    take(keys);
+  }
+  take(decoder.timeout());
+  // Characters are the input's own bytes, in order.
+  std::size_t at = 0;
+  for (const char c : keyed) {
+    at = fed.find(c, at);
+    require(at != std::string::npos, "characters come from the input");
+    ++at;
+  }
+  if (source == KeySource::Redirected) {
+    std::string printable;
+    for (const char c : fed) {
+      if (static_cast<unsigned char>(c) >= 32) printable += c;
+    }
+    require(keyed == printable, "every byte from 32 up is a character from a redirected input");
   }
 }
 
+namespace {
+
+// A terminal emulator that reads what the console sent to the display: what a screen shows.
+class ScreenOracle {
+ public:
+  ScreenOracle(int rows, int columns) : vterm_(vterm_new(rows, columns)) {
+    vterm_set_utf8(vterm_, 1);
+    screen_ = vterm_obtain_screen(vterm_);
+    static VTermScreenCallbacks callbacks{};
+    callbacks.settermprop = &ScreenOracle::onProperty;
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ScreenOracle(const ScreenOracle&) = delete;
+  ScreenOracle& operator=(const ScreenOracle&) = delete;
+  ~ScreenOracle() { vterm_free(vterm_); }
+
+  // Reads the display's bytes up to `end`, taking each new size where it came.
+  void follow(const test::ScriptedConsoleIo& io) {
+    const std::size_t end = io.display.size();
+    while (fed_ < end) {
+      std::size_t stop = end;
+      if (resize_ < io.resizes.size()) stop = std::min(stop, io.resizes[resize_].first);
+      vterm_input_write(vterm_, io.display.data() + fed_, stop - fed_);
+      fed_ = stop;
+      if (resize_ < io.resizes.size() && io.resizes[resize_].first == fed_) {
+        const DisplaySize size = io.resizes[resize_++].second;
+        vterm_set_size(vterm_, size.rows, size.columns);
+      }
+    }
+    while (resize_ < io.resizes.size() && io.resizes[resize_].first <= fed_) {
+      const DisplaySize size = io.resizes[resize_++].second;
+      vterm_set_size(vterm_, size.rows, size.columns);
+    }
+  }
+
+  // A row, counted from 1, as the glyphs of its cells (the right half of a wide one adds
+  // nothing).
+  std::string row(int row, int columns) const {
+    std::string text;
+    for (int column = 0; column < columns; ++column) {
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
+      if (cell.chars[0] == static_cast<std::uint32_t>(-1)) continue;
+      appendUtf8(text, cell.chars[0] == 0 ? ' ' : cell.chars[0]);
+    }
+    return text;
+  }
+  std::pair<int, int> cursor() const {
+    VTermPos position;
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+    return {position.row + 1, position.col + 1};
+  }
+  bool cursorVisible() const { return cursorVisible_; }
+
+ private:
+  static int onProperty(VTermProp property, VTermValue* value, void* user) {
+    if (property == VTERM_PROP_CURSORVISIBLE) {
+      static_cast<ScreenOracle*>(user)->cursorVisible_ = value->boolean != 0;
+    }
+    return 1;
+  }
+  static void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+
+  VTerm* vterm_;
+  VTermScreen* screen_;
+  std::size_t fed_ = 0;
+  std::size_t resize_ = 0;
+  bool cursorVisible_ = true;
+};
+
+std::string glyphsOf(const Row& row) {
+  std::string glyphs;
+  for (const Cell& cell : row) glyphs += cell.glyph;
+  return glyphs;
+}
+
+// The screen shows what the model holds; the last row is blank; the cursor stands where the
+// model has it, within the text area.
+void checkScreen(const Console& console, const ScreenOracle& oracle) {
+  const DisplayModel& model = console.display();
+  require(model.row() >= 1 && model.row() <= model.textRows(), "the cursor's row");
+  require(model.column() >= 1 && model.column() <= model.width() + 1, "the cursor's column");
+  for (int row = 1; row <= model.rows(); ++row) {
+    require(oracle.row(row, model.width()) == glyphsOf(model.rowCells(row)),
+            "the screen shows the model");
+  }
+  if (model.rows() > 1) {
+    require(glyphsOf(model.rowCells(model.rows())) == std::string(model.width(), ' '),
+            "the last row stays blank");
+  }
+  require(oracle.cursor() == std::make_pair(model.row(), std::min(model.column(), model.width())),
+          "the cursor stands where the model has it");
+}
+
+// While a key is awaited, the cursor is shown on the cell of the character at the edit
+// position, and from there on the screen shows the rest of the reply, wrapped at the width,
+// and nothing behind it on its last row.
+void checkEcho(const LineEditor& editor, const DisplayModel& model, const ScreenOracle& oracle) {
+  require(oracle.cursorVisible(), "the cursor shows while a key is awaited");
+  const std::string& reply = editor.reply();
+  const CharacterSet& charset = model.charset();
+  int row = model.row();
+  int column = model.column();
+  require(column <= model.width(), "the cursor stands on a cell");
+  bool first = true;
+  for (std::size_t at = editor.position(); at < reply.size();) {
+    const TextUnit unit = charset.unitAt(reply, at);
+    const int taken = unit.columns == 2 && model.width() < 2 ? 1 : unit.columns;
+    if (!first && wrapsBefore(column, taken, model.width())) {
+      ++row;
+      column = 1;
+    }
+    if (row > model.textRows()) return;
+    require(model.rowCells(row)[column - 1].text == reply.substr(at, unit.size),
+            "the screen shows the reply from the edit position on");
+    first = false;
+    column += taken;
+    at += unit.size;
+  }
+  for (int c = column; c <= model.width() && row <= model.textRows(); ++c) {
+    require(model.rowCells(row)[c - 1].blank(), "nothing stands behind the reply");
+  }
+}
+
+}  // namespace
+
 void checkLineEditor(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return;
-  // The first bytes pick the channels and the display's size.
+  // The first bytes pick the channels, the kind of display and its size. In the rest, 0xFE
+  // and two bytes give the display a new size, 0xFD continues after a stop, 0xFC brings the
+  // interrupt key as a signal and 0xFB lets a short wait run out.
   const bool fromTerminal = (data[0] & 1) != 0;
   const bool toTerminal = (data[0] & 2) != 0;
-  const DisplaySize display{1 + data[1] % 100, 1 + data[2] % 30};
-  test::ScriptedConsoleIo io(fromTerminal, toTerminal, true,
-                             std::string(reinterpret_cast<const char*>(data) + 3, size - 3),
-                             display);
+  const auto sizeOf = [](std::uint8_t columns, std::uint8_t rows) {
+    return DisplaySize{1 + columns % 100, 1 + rows % 30};
+  };
+  const DisplaySize display = sizeOf(data[1], data[2]);
+  std::string input;
+  std::vector<std::pair<std::size_t, test::ConsoleEvent>> events;
+  using Kind = test::ConsoleEvent::Kind;
+  for (std::size_t i = 3; i < size; ++i) {
+    switch (data[i]) {
+      case 0xFE:
+        if (i + 2 < size)
+          events.push_back({input.size(), {Kind::Resize, sizeOf(data[i + 1], data[i + 2])}});
+        i += 2;
+        break;
+      case 0xFD:
+        events.push_back({input.size(), {Kind::Continue}});
+        break;
+      case 0xFC:
+        events.push_back({input.size(), {Kind::Interrupt}});
+        break;
+      case 0xFB:
+        events.push_back({input.size(), {Kind::Silence}});
+        break;
+      default:
+        input += static_cast<char>(data[i]);
+    }
+  }
+  test::ScriptedConsoleIo io(fromTerminal, toTerminal, true, input, display);
+  io.plain = (data[0] & 4) != 0;
+  io.utf8 = (data[0] & 8) == 0;
+  for (const auto& [at, event] : events) io.at(at, event);
   Console console(io);
+  ScreenOracle oracle(display.rows, display.columns);
+  const bool screen = !io.plain;
+  const bool echoes = fromTerminal || toTerminal;
+  const auto check = [&] {
+    if (!screen) return;
+    oracle.follow(io);
+    checkScreen(console, oracle);
+    if (echoes && console.editing() != nullptr)
+      checkEcho(*console.editing(), console.display(), oracle);
+  };
+  io.beforeRead = check;
   console.clearScreen();
   try {
     while (true) {
       const std::string value = console.askLine("Q");
       require(value.size() <= LineEditor::kMaxLength, "a reply within the limit");
-      const DisplayModel& model = console.display();
-      require(model.row() >= 1 && model.row() <= model.textRows(), "the cursor's row");
-      require(model.column() >= 1 && model.column() <= model.width() + 1, "the cursor's column");
+      check();
     }
   } catch (const RunFailure& failure) {
     require(failure.number() == 62, "only the input running out");
   } catch (const RunBreak&) {
+  }
+  check();
+  if (io.plain) {
+    require(io.display.find('\x1b') == std::string::npos, "no escape sequence on a plain display");
   }
 }
 

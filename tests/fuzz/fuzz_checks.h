@@ -13,11 +13,13 @@ namespace kelpra::fuzz {
 void checkDetokenise(const std::uint8_t* data, std::size_t size);
 // A parsed reply is a part of the reply, trimmed, and parses to itself again.
 void checkReplyParser(const std::uint8_t* data, std::size_t size);
-// The key decoder gives at most one key per byte and is never left inside a sequence after
-// the short wait runs out.
+// The key decoder takes its characters from the input's own bytes (every byte from 32 up, from
+// a redirected input) and is never left inside a sequence after the short wait runs out.
 void checkKeyDecoder(const std::uint8_t* data, std::size_t size);
-// The console's line editor, on a display of any size, keeps the reply within its limit, the
-// edit position within the reply and the cursor within the display.
+// The console's line editor, on a display of any size that may change while a key is
+// awaited, keeps the reply within its limit; the screen that a terminal emulator makes of
+// its output shows what the display model holds, keeps the last row blank, and shows the
+// reply from the edit position on with the cursor on it.
 void checkLineEditor(const std::uint8_t* data, std::size_t size);
 
 }  // namespace kelpra::fuzz

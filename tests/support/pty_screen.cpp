@@ -38,11 +38,6 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
   }
 }
 
-const VTermScreenCallbacks kCallbacks = [] {
-  VTermScreenCallbacks callbacks{};
-  return callbacks;
-}();
-
 }  // namespace
 
 int PtyScreen::onBell(void* user) {
@@ -50,22 +45,34 @@ int PtyScreen::onBell(void* user) {
   return 1;
 }
 
-PtyScreen::PtyScreen(const std::string& program, const std::string& directory, int rows,
-                     int columns, const Redirection& redirection)
-    : rows_(rows), columns_(columns) {
+int PtyScreen::onProperty(int property, void* value, void* user) {
+  if (property == VTERM_PROP_CURSORVISIBLE) {
+    static_cast<PtyScreen*>(user)->cursorVisible_ = static_cast<VTermValue*>(value)->boolean != 0;
+  }
+  return 1;
+}
+
+PtyScreen::PtyScreen(const std::string& program, const std::string& directory,
+                     const PtyOptions& options)
+    : rows_(options.rows), columns_(options.columns) {
+  const Redirection& redirection = options.redirection;
   winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
   if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error("openpty failed");
   }
   ::tcgetattr(slave_, &before_);
+  type(options.typedAhead);
 
-  vterm_ = vterm_new(rows, columns);
+  vterm_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vterm_, 1);
   screen_ = vterm_obtain_screen(vterm_);
-  static VTermScreenCallbacks callbacks = kCallbacks;
+  static VTermScreenCallbacks callbacks{};
   callbacks.bell = &PtyScreen::onBell;
+  callbacks.settermprop = [](VTermProp property, VTermValue* value, void* user) {
+    return onProperty(property, value, user);
+  };
   vterm_screen_set_callbacks(screen_, &callbacks, this);
   vterm_screen_reset(screen_, 1);
 
@@ -91,7 +98,11 @@ PtyScreen::PtyScreen(const std::string& program, const std::string& directory, i
       ::dup2(out, STDOUT_FILENO);
       ::close(out);
     }
-    ::setenv("TERM", "xterm", 1);
+    if (options.term.empty()) {
+      ::unsetenv("TERM");
+    } else {
+      ::setenv("TERM", options.term.c_str(), 1);
+    }
     ::setenv("LANG", "C.UTF-8", 1);
     ::unsetenv("LC_ALL");
     ::unsetenv("LC_CTYPE");
@@ -127,7 +138,9 @@ void PtyScreen::feed(int milliseconds) {
   if (::poll(&output, 1, milliseconds) <= 0) return;
   char buffer[4096];
   const ssize_t got = ::read(master_, buffer, sizeof buffer);
-  if (got > 0) vterm_input_write(vterm_, buffer, static_cast<std::size_t>(got));
+  if (got <= 0) return;
+  written_.append(buffer, static_cast<std::size_t>(got));
+  vterm_input_write(vterm_, buffer, static_cast<std::size_t>(got));
 }
 
 bool PtyScreen::waitUntil(const std::function<bool()>& condition, int milliseconds) {
@@ -160,6 +173,8 @@ std::string PtyScreen::row(int row) const {
   for (int column = 0; column < columns_; ++column) {
     VTermScreenCell cell;
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
+    // The right half of a wide character holds nothing of its own.
+    if (cell.chars[0] == static_cast<std::uint32_t>(-1)) continue;
     appendUtf8(text, cell.chars[0] == 0 ? ' ' : cell.chars[0]);
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -194,6 +209,31 @@ void PtyScreen::sendSignal(int signal) {
   ::kill(child_, signal);
 }
 
+namespace {
+// Waits until waitpid with the option reports the state.
+bool waitForState(pid_t child, int option, bool (*reached)(int), int milliseconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG | option) == child && reached(status)) return true;
+    ::usleep(2000);
+  }
+  return false;
+}
+}  // namespace
+
+bool PtyScreen::stop(int milliseconds) {
+  ::kill(child_, SIGSTOP);
+  return waitForState(
+      child_, WUNTRACED, [](int status) { return WIFSTOPPED(status); }, milliseconds);
+}
+
+bool PtyScreen::resume(int milliseconds) {
+  ::kill(child_, SIGCONT);
+  return waitForState(
+      child_, WCONTINUED, [](int status) { return WIFCONTINUED(status); }, milliseconds);
+}
+
 void PtyScreen::resize(int rows, int columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
@@ -202,6 +242,27 @@ void PtyScreen::resize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
   vterm_set_size(vterm_, rows, columns);
+}
+
+void PtyScreen::print(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = ::write(slave_, text.data(), text.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+void PtyScreen::setSettings(const termios& settings) {
+  ::tcsetattr(slave_, TCSANOW, &settings);
+}
+
+int PtyScreen::unread() const {
+  int count = 0;
+  ::ioctl(slave_, FIONREAD, &count);
+  return count;
 }
 
 termios PtyScreen::settings() const {

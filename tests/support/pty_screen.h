@@ -4,9 +4,9 @@
 #include <termios.h>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct VTerm;
 struct VTermScreen;
@@ -19,12 +19,23 @@ struct Redirection {
   std::string output;
 };
 
+// How a program is started on the pseudo-terminal.
+struct PtyOptions {
+  int rows = 24;
+  int columns = 80;
+  Redirection redirection = {};
+  // The program's TERM; unset when empty.
+  std::string term = "xterm";
+  // Keys typed before the program starts, taken in under the terminal's first settings.
+  std::string typedAhead = {};
+};
+
 // A program running on a pseudo-terminal, its screen read back through a terminal emulator.
 // The terminal is the program's controlling terminal even where a channel is redirected.
 class PtyScreen {
  public:
-  PtyScreen(const std::string& program, const std::string& directory, int rows = 24,
-            int columns = 80, const Redirection& redirection = {});
+  PtyScreen(const std::string& program, const std::string& directory,
+            const PtyOptions& options = {});
   PtyScreen(const PtyScreen&) = delete;
   PtyScreen& operator=(const PtyScreen&) = delete;
   ~PtyScreen();
@@ -32,33 +43,48 @@ class PtyScreen {
   // Sends keys to the program.
   void type(std::string_view bytes);
   // Reads the program's output until the condition holds; false when time runs out.
-  bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000);
+  bool waitUntil(const std::function<bool()>& condition, int milliseconds = 10000);
   // Waits until the text stands somewhere on the screen.
-  bool waitForText(std::string_view text, int milliseconds = 5000);
+  bool waitForText(std::string_view text, int milliseconds = 10000);
   // Reads whatever output comes within the time.
   void settle(int milliseconds = 150);
 
   // A row, counted from 1, as UTF-8 without its trailing blanks.
   std::string row(int row) const;
-  // The cursor's row and column, counted from 1.
+  // The cursor's row and column, counted from 1, and whether it is shown.
   std::pair<int, int> cursor() const;
+  bool cursorVisible() const { return cursorVisible_; }
   int bells() const { return bells_; }
   int rows() const { return rows_; }
+  int columns() const { return columns_; }
+  // Every byte that the program wrote to the terminal.
+  const std::string& written() const { return written_; }
 
   // Waits for the program to end and gives its exit status, or -1 on a signal (see
   // endSignal) or when it does not end in time.
-  int waitForExit(int milliseconds = 5000);
+  int waitForExit(int milliseconds = 10000);
   int endSignal() const { return endSignal_; }
   void sendSignal(int signal);
+  // Stops the program (SIGSTOP) and waits until it is stopped; continues it (SIGCONT) and
+  // waits until it runs again. False when that does not happen in time.
+  bool stop(int milliseconds = 10000);
+  bool resume(int milliseconds = 10000);
   void resize(int rows, int columns);
+  // Writes text on the terminal as another program would (a shell after the end).
+  void print(std::string_view text);
 
-  // The terminal's settings now, and as they were before the program started.
+  // The terminal's settings now, and as they were before the program started; and the
+  // settings changed as another program would (a shell while the program is stopped).
   termios settings() const;
   const termios& settingsBefore() const { return before_; }
+  void setSettings(const termios& settings);
+  // The number of bytes typed and not yet read by anyone.
+  int unread() const;
 
  private:
   void feed(int milliseconds);
   static int onBell(void* user);
+  static int onProperty(int property, void* value, void* user);
 
   int master_ = -1;
   int slave_ = -1;
@@ -68,6 +94,8 @@ class PtyScreen {
   int rows_;
   int columns_;
   int bells_ = 0;
+  bool cursorVisible_ = true;
+  std::string written_;
   termios before_{};
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;

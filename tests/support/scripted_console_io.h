@@ -1,10 +1,46 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "services/console/console_io.h"
 
 namespace kelpra::test {
+
+// The widths of characters on the test display: Latin, Greek and Cyrillic letters take one
+// column, CJK ideographs and Hangul two; every other character above ASCII counts as one
+// the display cannot show. The terminal emulator of the tests gives these the same widths.
+inline int testCharacterWidth(char32_t codePoint) {
+  if ((codePoint >= 0xA0 && codePoint <= 0x2FF && codePoint != 0xAD) ||
+      (codePoint >= 0x370 && codePoint <= 0x482)) {
+    return 1;
+  }
+  if ((codePoint >= 0x4E00 && codePoint <= 0x9FFF) ||
+      (codePoint >= 0xAC00 && codePoint <= 0xD7A3)) {
+    return 2;
+  }
+  return -1;
+}
+
+// What happens to the console while it waits, before the input byte with a given index.
+struct ConsoleEvent {
+  enum class Kind {
+    // The display takes the size.
+    Resize,
+    // The process was stopped and is continued.
+    Continue,
+    // The interrupt key came as a signal.
+    Interrupt,
+    // No byte comes within a short wait (a wait for ever is not cut off by it).
+    Silence,
+  };
+  Kind kind;
+  DisplaySize size{};
+};
 
 // Console edges for tests: the input is a fixed string of bytes, display and output are
 // collected, and the channels are whatever the test says.
@@ -18,16 +54,45 @@ class ScriptedConsoleIo : public ConsoleIo {
         input_(std::move(input)),
         size_(size) {}
 
+  // Makes the event happen before the input byte with the index is read.
+  void at(std::size_t index, ConsoleEvent event) { events_.emplace(index, event); }
+  // The interrupt key comes as a signal now, while nothing is read.
+  void interruptNow() { interrupted_ = true; }
+
   bool inputIsConsole() const override { return inputIsConsole_; }
   bool outputIsConsole() const override { return outputIsConsole_; }
   bool hasDisplay() const override { return hasDisplay_; }
-  bool utf8Display() const override { return true; }
+  bool plainDisplay() const override { return plain; }
+  CharacterSet characterSet() const override { return CharacterSet(utf8, testCharacterWidth); }
   void writeDisplay(std::string_view bytes) override {
     if (outputIsConsole_) output.append(bytes);
     display.append(bytes);
   }
   void writeOutput(std::string_view bytes) override { output.append(bytes); }
-  int readByte(int) override {
+  int readByte(int waitMilliseconds) override {
+    if (beforeRead) beforeRead();
+    while (true) {
+      const auto event = events_.find(next_);
+      if (event == events_.end()) break;
+      const ConsoleEvent happening = event->second;
+      events_.erase(event);
+      switch (happening.kind) {
+        case ConsoleEvent::Kind::Resize:
+          size_ = happening.size;
+          resized_ = true;
+          resizes.push_back({display.size(), size_});
+          return kWoken;
+        case ConsoleEvent::Kind::Continue:
+          continued_ = true;
+          return kWoken;
+        case ConsoleEvent::Kind::Interrupt:
+          interrupted_ = true;
+          return kWoken;
+        case ConsoleEvent::Kind::Silence:
+          if (waitMilliseconds >= 0) return kNoByte;
+          break;
+      }
+    }
     if (next_ == input_.size()) return kEndOfInput;
     return static_cast<unsigned char>(input_[next_++]);
   }
@@ -37,13 +102,25 @@ class ScriptedConsoleIo : public ConsoleIo {
     if (!hasDisplay_) return std::nullopt;
     return size_;
   }
-  bool takeResize() override { return false; }
+  bool takeResize() override { return std::exchange(resized_, false); }
+  bool takeContinued() override { return std::exchange(continued_, false); }
+  bool takeInterrupt() override { return std::exchange(interrupted_, false); }
+  void resumeTerminal() override { ++resumes; }
+
+  // Whether the display is plain and takes UTF-8.
+  bool plain = false;
+  bool utf8 = true;
+  // Called whenever the console waits for a byte.
+  std::function<void()> beforeRead;
 
   // Everything sent to the display.
   std::string display;
   // Everything sent to the standard output, the display included when it is the console.
   std::string output;
   int discards = 0;
+  int resumes = 0;
+  // Where in the display's bytes each new size came, and the size.
+  std::vector<std::pair<std::size_t, DisplaySize>> resizes;
 
  private:
   bool inputIsConsole_;
@@ -52,6 +129,10 @@ class ScriptedConsoleIo : public ConsoleIo {
   std::string input_;
   std::size_t next_ = 0;
   DisplaySize size_;
+  std::multimap<std::size_t, ConsoleEvent> events_;
+  bool resized_ = false;
+  bool continued_ = false;
+  bool interrupted_ = false;
 };
 
 }  // namespace kelpra::test

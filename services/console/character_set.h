@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kelpra {
+
+// The columns that the display gives a character: 1 or 2 for one it can show, anything else
+// (0 for a combining mark, -1 for a control or an unknown one) for one it cannot.
+using CharacterWidth = int (*)(char32_t codePoint);
+
+// What one shown character is made of: its bytes in the text and the columns it takes.
+struct TextUnit {
+  std::size_t size;
+  int columns;
+};
+
+// How the display shows the bytes of a text. On a UTF-8 display, bytes that form valid UTF-8
+// of a character one or two columns wide are shown as that character; every other byte is
+// one character of its own, shown as its code page 437 glyph (or "?" where the display does
+// not take UTF-8). The line editor moves over and deletes these same units.
+class CharacterSet {
+ public:
+  // Every byte a character of its own, as on a display that does not take UTF-8.
+  CharacterSet() = default;
+  CharacterSet(bool utf8, CharacterWidth width) : utf8_(utf8), width_(width) {}
+
+  bool utf8() const { return utf8_; }
+  // The unit that starts at byte `at` of the text.
+  TextUnit unitAt(std::string_view text, std::size_t at) const;
+  // Appends the bytes that show the unit on the display.
+  void appendGlyph(std::string& out, std::string_view unit) const;
+  // The start of the unit that holds byte `at` (units are found from the start of the text).
+  std::size_t unitStart(std::string_view text, std::size_t at) const;
+  // The columns that the text takes.
+  int columns(std::string_view text) const;
+
+ private:
+  bool utf8_ = false;
+  CharacterWidth width_ = nullptr;
+};
+
+}  // namespace kelpra
