@@ -219,20 +219,17 @@ void Console::beep() {
 
 void Console::readAnyKey() {
   io_.discardTypedAhead();
-  int byte = ConsoleIo::kWoken;
-  while (byte == ConsoleIo::kWoken) {
-    byte = io_.readByte(-1);
-    if (byte == ConsoleIo::kWoken) followTerminal();
-  }
-  if (byte < 0) return;
-  // The rest of a key's escape sequence comes at once; it is part of the same key press.
+  // One key press with all its bytes, so that no rest of an escape sequence reaches the shell.
+  KeyDecoder decoder(keySource(), charset_.utf8());
   while (true) {
-    byte = io_.readByte(kSequenceWaitMilliseconds);
+    const int byte = io_.readByte(decoder.pending() ? kSequenceWaitMilliseconds : -1);
     if (byte == ConsoleIo::kWoken) {
       followTerminal();
-    } else if (byte < 0) {
-      return;
+      continue;
     }
+    if (byte < 0) return;
+    decoder.feed(static_cast<unsigned char>(byte));
+    if (!decoder.pending()) return;
   }
 }
 

@@ -42,7 +42,7 @@ class Console {
   void printPlain(std::string_view text);
   // Writes the prompt and "? ", reads a reply in the line editor and returns its value,
   // asking again after "Redo from start" while the reply is malformed. Raises RunBreak on
-  // the interrupt key and RunFailure 62 when a redirected input runs out.
+  // the interrupt key and RunFailure kInputPastEndOfFile when a redirected input runs out.
   std::string askLine(std::string_view prompt, CallSite site = CallSite::current());
   // Drops the keys typed so far, then waits for one key and reads it without echo.
   void readAnyKey();

@@ -15,6 +15,7 @@
 #include "services/console/key_decoder.h"
 #include "services/console/line_editor.h"
 #include "services/console/reply_parser.h"
+#include "services/failure_table.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/scripted_console_io.h"
 
@@ -348,7 +349,7 @@ void checkLineEditor(const std::uint8_t* data, std::size_t size) {
       check();
     }
   } catch (const RunFailure& failure) {
-    require(failure.number() == 62, "only the input running out");
+    require(failure.number() == failures::kInputPastEndOfFile, "only the input running out");
   } catch (const RunBreak&) {
   }
   check();
