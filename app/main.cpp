@@ -78,8 +78,10 @@ int main() {
     } catch (const kelpra::RunSignal& caught) {
       signal = caught.signal;
     }
-    // A signal's end moves the display to a line of its own for the shell's words.
-    io.restore(signal != 0);
+    // The shell's words after the run start on a line of their own: after a signal, and
+    // after an end that left the display in the middle of a row (a break with nobody to
+    // answer the key wait).
+    io.restore(signal != 0 || console.displayInMidRow());
     // Leaving the scope closes what is still open and puts the signal handling back as it
     // was found.
   }

@@ -81,30 +81,37 @@ void fence() {
 
 }  // namespace
 
-SignalFlags::SignalFlags() {
-  stack_t rescueStack{};
-  rescueStack.ss_sp = gRescueStack;
-  rescueStack.ss_size = sizeof gRescueStack;
-  ::sigaltstack(&rescueStack, nullptr);
+SignalFlags::SignalFlags(bool terminalInUse) : rescueStack_(terminalInUse) {
+  if (rescueStack_) {
+    stack_t rescueStack{};
+    rescueStack.ss_sp = gRescueStack;
+    rescueStack.ss_size = sizeof gRescueStack;
+    ::sigaltstack(&rescueStack, nullptr);
+  }
 
   // Which handlings the run takes over: a signal that ends the process is left alone when
   // it was ignored at the start, and a fatal one also when something else handles it.
   enum class Takes { Any, UnlessIgnored, OnlyDefault };
   const auto replace = [&](int signal, void (*handler)(int), Takes takes) {
-    struct sigaction old {};
-    if (::sigaction(signal, nullptr, &old) != 0) return;
-    const bool custom = (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL;
-    if (takes == Takes::UnlessIgnored && old.sa_handler == SIG_IGN) return;
-    if (takes == Takes::OnlyDefault && custom) return;
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a waiting poll or read returns, so the main flow sees the flag.
     action.sa_flags = 0;
-    if (handler == rescueAndEnd) {
+    struct sigaction old {};
+    if (takes == Takes::OnlyDefault) {
+      // The many fatal signals go in with one call each and come out again where something
+      // else handled them: a crash in between is rescued either way.
       action.sa_flags = SA_ONSTACK;
       sigfillset(&action.sa_mask);
+      if (::sigaction(signal, &action, &old) != 0) return;
+      const bool custom = (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL;
+      if (!custom || ::sigaction(signal, &old, nullptr) != 0) saved_.push_back({signal, old});
+      return;
     }
+    // Asked first, so that a signal meant to be ignored is never handled for a moment.
+    if (::sigaction(signal, nullptr, &old) != 0) return;
+    if (takes == Takes::UnlessIgnored && old.sa_handler == SIG_IGN) return;
     if (::sigaction(signal, &action, nullptr) == 0) saved_.push_back({signal, old});
   };
   replace(SIGPIPE, SIG_IGN, Takes::Any);
@@ -116,15 +123,19 @@ SignalFlags::SignalFlags() {
   for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
     replace(signal, noteTerminating, Takes::UnlessIgnored);
   }
-  for (const int signal : fatalSignals()) replace(signal, rescueAndEnd, Takes::OnlyDefault);
+  if (terminalInUse) {
+    for (const int signal : fatalSignals()) replace(signal, rescueAndEnd, Takes::OnlyDefault);
+  }
 }
 
 SignalFlags::~SignalFlags() {
   // Putting back a handling that was read from the system cannot be refused.
   for (const Saved& saved : saved_) ::sigaction(saved.signal, &saved.action, nullptr);
-  stack_t none{};
-  none.ss_flags = SS_DISABLE;
-  ::sigaltstack(&none, nullptr);
+  if (rescueStack_) {
+    stack_t none{};
+    none.ss_flags = SS_DISABLE;
+    ::sigaltstack(&none, nullptr);
+  }
 }
 
 int SignalFlags::terminating() {

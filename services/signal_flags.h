@@ -18,7 +18,9 @@ namespace kelpra {
 // (nohup) stays ignored.
 class SignalFlags {
  public:
-  SignalFlags();
+  // Without a terminal in use there is nothing for a fatal signal to put back, and those
+  // signals keep their own handling.
+  explicit SignalFlags(bool terminalInUse);
   SignalFlags(const SignalFlags&) = delete;
   SignalFlags& operator=(const SignalFlags&) = delete;
   ~SignalFlags();
@@ -50,6 +52,8 @@ class SignalFlags {
   };
   // The handling found for each signal that the run replaced, put back at the end.
   std::vector<Saved> saved_;
+  // Whether fatal signals are handled on a stack of their own.
+  bool rescueStack_;
 };
 
 }  // namespace kelpra

@@ -137,6 +137,17 @@ TEST(ConsoleChannels, WhereThePromptTheEchoAndTheReplyGo) {
   }
 }
 
+TEST(ConsoleChannels, ARedirectedInputEditsBytesWhateverShowsTheEcho) {
+  // The same bytes give the same reply with the output at a UTF-8 display or redirected.
+  for (const bool outputIsConsole : {true, false}) {
+    ScriptedConsoleIo io(false, outputIsConsole, true,
+                         typed("a\xc3\xa9", redirected::kBackspace, "X\r"));
+    io.utf8 = true;
+    Console console(io);
+    EXPECT_EQ(console.askLine("Q"), "a\xc3X") << outputIsConsole;
+  }
+}
+
 TEST(ConsoleDisplay, ALineOfExactlyTheWidthLeavesNoEmptyRow) {
   AtTerminal t;
   t.console.printLine(std::string(80, 'w'));

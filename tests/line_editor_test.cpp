@@ -140,6 +140,8 @@ TEST(LineEditor, CharactersOfSeveralBytes) {
       {"bytes that form no character are one each", typed("\xc3x\xa9", kLeft, kBackspace),
        "\xc3\xa9", 2},
       {"bytes joined into one character", typed("\xa9", kHome, kInsert, "\xc3"), e, 2},
+      {"tab counts the columns shown", typed(e, kTab, "x"), e + "       x", 10},
+      {"tab after a wide character", typed(han, kTab, "x"), han + "      x", 10},
   };
   for (const auto& c : cases) {
     const Outcome outcome = edit(c.input, utf8);

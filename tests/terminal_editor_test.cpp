@@ -244,6 +244,12 @@ TEST(EditorScreen, TheScreenShowsTheReplyThatTheRunUses) {
        "world",
        kAtEnd,
        1},
+      {"Esc and a name that starts with O at once",
+       {24, 80},
+       [](PtyScreen& s) { s.type("hello\x1bOUT.BAS"); },
+       "OUT.BAS",
+       kAtEnd,
+       1},
       {"an arrow key over a slow link",
        {24, 80},
        [](PtyScreen& s) {

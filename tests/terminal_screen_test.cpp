@@ -318,10 +318,20 @@ TEST_F(TerminalTest, CtrlCAtTheKeyboardWhileTheInputIsRedirected) {
       EXPECT_EQ(text.substr(text.size() - 9), "? *Break*");
     } else {
       EXPECT_EQ(screen.row(4), std::string(kFirstPrompt) + "*Break*");
+      // Nobody answers a key wait here: the shell's words start on a line of their own.
+      EXPECT_EQ(screen.cursor(), std::make_pair(5, 1));
     }
     EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
   }
   ::close(writer);
+}
+
+TEST_F(TerminalTest, ABreakFromARedirectedInputEndsOnALineOfItsOwn) {
+  writeFile(dir_ / "replies", typed("ab", redirected::kBreak));
+  PtyScreen screen(test::kelpraBinary(), dir_.path(), PtyOptions{24, 80, {dir_ / "replies", ""}});
+  EXPECT_EQ(screen.waitForExit(), 130);
+  EXPECT_EQ(screen.row(4), std::string(kFirstPrompt) + "ab*Break*");
+  EXPECT_EQ(screen.cursor(), std::make_pair(5, 1));
 }
 
 }  // namespace

@@ -12,14 +12,17 @@ namespace kelpra {
 namespace {
 
 // How long the next byte of an escape sequence or of a character may take to arrive: bytes
-// of one key that a slow link delivers up to 100 ms apart still make that key.
-constexpr int kSequenceWaitMilliseconds = 400;
+// of one key that a slow link delivers up to 100 ms apart still make that key, while a key
+// typed after Esc is rarely that quick.
+constexpr int kSequenceWaitMilliseconds = 150;
 // The size of a display that cannot be asked; the width is what counts.
 constexpr DisplaySize kUnknownDisplay{80, 24};
+// Without a display only the width counts, for the fit rule of a redirected output.
+constexpr DisplaySize kNoDisplay{80, 1};
 
 DisplayModel initialDisplay(ConsoleIo& io, const CharacterSet& charset) {
   const DisplaySize size =
-      io.hasDisplay() ? io.displaySize().value_or(kUnknownDisplay) : kUnknownDisplay;
+      io.hasDisplay() ? io.displaySize().value_or(kUnknownDisplay) : kNoDisplay;
   return DisplayModel(size.columns, size.rows, charset, io.plainDisplay());
 }
 
@@ -157,7 +160,9 @@ std::vector<Key> Console::nextKeys(KeyDecoder& decoder, ReplyEcho* echo, const L
 }
 
 std::string Console::readReply(std::unique_ptr<ReplyEcho> echo, const CallSite& site) {
-  LineEditor editor(charset_);
+  // Keys typed at a UTF-8 terminal edit whole characters; from a redirected input every byte
+  // is a key and a character of its own, whatever shows the echo.
+  LineEditor editor(io_.inputIsConsole() ? charset_ : CharacterSet());
   KeyDecoder decoder(keySource(), charset_.utf8());
   std::string out;
   const auto flush = [&] {

@@ -50,6 +50,10 @@ class Console {
   // A short pause, cut off by a terminating signal.
   void pause(int milliseconds) { io_.pause(milliseconds); }
 
+  // True when the display's cursor stands behind text on its row, so that whatever comes
+  // after the run would run on from there.
+  bool displayInMidRow() const { return io_.hasDisplay() && display_.column() > 1; }
+
   // For tests and checks: the display as the console sees it, the redirected output's
   // column, and the reply being edited (null while no key is awaited for a reply).
   const DisplayModel& display() const { return display_; }

@@ -1,6 +1,7 @@
 #include "services/console/key_decoder.h"
 
 #include <optional>
+#include <string_view>
 
 #include "services/console/utf8.h"
 
@@ -59,6 +60,13 @@ std::optional<KeyKind> terminalControlKey(unsigned char byte) {
   }
 }
 
+// The final bytes of the keys that terminals send as "ESC O" sequences: the cursor keys,
+// Home, End, F1 to F4 and the keypad.
+bool isSs3Final(unsigned char byte) {
+  return std::string_view("ABCDEFHMPQRSXjklmnopqrstuvwxy").find(static_cast<char>(byte)) !=
+         std::string_view::npos;
+}
+
 }  // namespace
 
 void KeyDecoder::ground(unsigned char byte, std::vector<Key>& keys) {
@@ -72,6 +80,14 @@ void KeyDecoder::ground(unsigned char byte, std::vector<Key>& keys) {
   } else if (source_ == KeySource::Terminal) {
     if (const auto extra = terminalControlKey(byte)) keys.push_back({*extra});
   }
+}
+
+void KeyDecoder::typedAfterEsc(std::vector<Key>& keys) {
+  const std::string bytes = std::move(sequence_);
+  sequence_.clear();
+  state_ = State::Ground;
+  keys.push_back({KeyKind::Escape});
+  for (const char byte : bytes) step(static_cast<unsigned char>(byte), keys);
 }
 
 void KeyDecoder::flushCharacter(std::vector<Key>& keys) {
@@ -117,12 +133,14 @@ void KeyDecoder::step(unsigned char byte, std::vector<Key>& keys) {
     case State::Escape:
       if (byte == '[') {
         state_ = State::Csi;
+        sequence_.assign(1, static_cast<char>(byte));
         parameter_ = -1;
         parameterDone_ = false;
         return;
       }
       if (byte == 'O') {
         state_ = State::Ss3;
+        sequence_.assign(1, static_cast<char>(byte));
         return;
       }
       // A lone Esc, then the key of this byte (which may be the next Esc).
@@ -131,6 +149,7 @@ void KeyDecoder::step(unsigned char byte, std::vector<Key>& keys) {
       step(byte, keys);
       return;
     case State::Csi:
+      sequence_ += static_cast<char>(byte);
       if (byte == '[' && parameter_ < 0 && !parameterDone_) {
         state_ = State::CsiBracket;
         return;
@@ -149,21 +168,27 @@ void KeyDecoder::step(unsigned char byte, std::vector<Key>& keys) {
         return;
       }
       // A byte that cannot stand in a sequence ends it and counts as a key of its own.
+      sequence_.clear();
       state_ = State::Ground;
       step(byte, keys);
       return;
     case State::CsiBracket:
+      sequence_.clear();
       state_ = State::Ground;
       return;
     case State::Ss3:
-      if (byte >= 0x20 && byte <= 0x3F) return;
-      if (byte >= 0x40 && byte <= 0x7E) {
+      if ((byte >= '0' && byte <= '9') || byte == ';') {
+        sequence_ += static_cast<char>(byte);
+        return;
+      }
+      if (isSs3Final(byte)) {
         parameter_ = -1;
         finish(byte, keys);
         return;
       }
-      state_ = State::Ground;
-      step(byte, keys);
+      // No key's sequence: what followed Esc was typed, and so is this byte.
+      sequence_ += static_cast<char>(byte);
+      typedAfterEsc(keys);
       return;
   }
 }
@@ -171,6 +196,7 @@ void KeyDecoder::step(unsigned char byte, std::vector<Key>& keys) {
 void KeyDecoder::finish(unsigned char final, std::vector<Key>& keys) {
   const bool ss3 = state_ == State::Ss3;
   state_ = State::Ground;
+  sequence_.clear();
   const auto add = [&](KeyKind kind) { keys.push_back({kind}); };
   switch (final) {
     case 'D':
@@ -208,8 +234,13 @@ void KeyDecoder::finish(unsigned char final, std::vector<Key>& keys) {
 std::vector<Key> KeyDecoder::timeout() {
   std::vector<Key> keys;
   flushCharacter(keys);
-  if (state_ == State::Escape) keys.push_back({KeyKind::Escape});
-  state_ = State::Ground;
+  if (state_ == State::Escape) {
+    keys.push_back({KeyKind::Escape});
+    state_ = State::Ground;
+  } else if (state_ != State::Ground) {
+    // A sequence left unfinished by the wait was typed by hand after Esc.
+    typedAfterEsc(keys);
+  }
   return keys;
 }
 

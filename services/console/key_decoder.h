@@ -20,9 +20,10 @@ enum class KeySource {
 };
 
 // Turns input bytes into keys, one byte at a time. Only "ESC [" and "ESC O" begin a
-// sequence: Esc followed by any other byte is the Esc key and then the key of that byte.
-// Unknown sequences are consumed whole. From a UTF-8 terminal the bytes of one character
-// are one key.
+// sequence: Esc followed by any other byte is the Esc key and then the key of that byte, and
+// so is "ESC O" followed by a byte that ends no key's sequence (a name typed after Esc).
+// Unknown "ESC [" sequences are consumed whole. From a UTF-8 terminal the bytes of one
+// character are one key.
 class KeyDecoder {
  public:
   KeyDecoder(KeySource source, bool utf8) : source_(source), utf8_(utf8) {}
@@ -30,7 +31,8 @@ class KeyDecoder {
   // The keys that the byte completes, in order (none, one or more).
   std::vector<Key> feed(unsigned char byte);
   // No byte followed within the short wait: a lone Esc is the Esc key, the bytes of an
-  // unfinished character are characters of their own, a cut-off sequence is dropped.
+  // unfinished character are characters of their own, and the bytes of an unfinished
+  // sequence were typed after Esc: Esc, then the keys of its bytes.
   std::vector<Key> timeout();
   // True while a sequence or a character has begun, so the next byte is waited for only
   // briefly.
@@ -53,6 +55,8 @@ class KeyDecoder {
   void ground(unsigned char byte, std::vector<Key>& keys);
   // The bytes of an unfinished character, each a character of its own.
   void flushCharacter(std::vector<Key>& keys);
+  // The bytes after Esc were no key's sequence: Esc, then the keys of those bytes.
+  void typedAfterEsc(std::vector<Key>& keys);
   void finish(unsigned char final, std::vector<Key>& keys);
 
   KeySource source_;
@@ -63,6 +67,8 @@ class KeyDecoder {
   bool parameterDone_ = false;
   // The bytes of a UTF-8 character so far.
   std::string character_;
+  // The bytes of the sequence after its Esc so far.
+  std::string sequence_;
 };
 
 }  // namespace kelpra

@@ -29,8 +29,11 @@ EditResult LineEditor::apply(const Key& key) {
   switch (key.kind) {
     case KeyKind::Character:
       return enter({key.text});
-    case KeyKind::Tab:
-      return enter(std::vector<std::string>(8 - position_ % 8, " "));
+    case KeyKind::Tab: {
+      // To the next multiple of eight, counted in the columns that the reply shows.
+      const int column = charset_.columns(std::string_view(reply_).substr(0, position_));
+      return enter(std::vector<std::string>(static_cast<std::size_t>(8 - column % 8), " "));
+    }
     case KeyKind::Enter:
       return EditResult::Done;
     case KeyKind::Break:

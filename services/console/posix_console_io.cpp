@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,6 +24,11 @@ namespace {
 
 int localeWidth(char32_t codePoint) {
   return ::wcwidth(static_cast<wchar_t>(codePoint));
+}
+
+bool isRegularFile(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // A terminal that cannot move its cursor, as in an editor's shell buffer.
@@ -45,7 +51,9 @@ bool writeAll(int fd, std::string_view bytes) {
 PosixConsoleIo::PosixConsoleIo()
     : inputIsConsole_(::isatty(STDIN_FILENO) == 1),
       outputIsConsole_(::isatty(STDOUT_FILENO) == 1),
-      raw_(inputIsConsole_ ? STDIN_FILENO : -1) {
+      signals_(inputIsConsole_ || outputIsConsole_),
+      raw_(inputIsConsole_ ? STDIN_FILENO : -1),
+      inputNeverWaits_(isRegularFile(STDIN_FILENO)) {
   if (outputIsConsole_) {
     displayFd_ = STDOUT_FILENO;
   } else if (inputIsConsole_) {
@@ -91,6 +99,14 @@ void PosixConsoleIo::writeOutput(std::string_view bytes) {
 }
 
 int PosixConsoleIo::readByte(int waitMilliseconds) {
+  if (inputNeverWaits_) {
+    // A file is always ready: there is no wait for a signal to cut short.
+    SignalFlags::raiseIfTerminating();
+    if (SignalFlags::wakePending()) return kWoken;
+    unsigned char byte;
+    const auto got = retryInterrupted([&] { return ::read(STDIN_FILENO, &byte, 1); });
+    return got.ok() && got.value == 1 ? byte : kEndOfInput;
+  }
   const sigset_t waking = SignalFlags::wakingSignals();
   sigset_t before;
   ::sigprocmask(SIG_BLOCK, &waking, &before);

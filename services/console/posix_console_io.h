@@ -49,6 +49,8 @@ class PosixConsoleIo : public ConsoleIo {
   bool outputIsConsole_;
   SignalFlags signals_;
   RawMode raw_;
+  // The input is a file, which never makes a read wait.
+  bool inputNeverWaits_;
   int displayFd_ = -1;
   bool ownDisplayFd_ = false;
   bool displayUsed_ = false;
