@@ -17,6 +17,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "converter/detokeniser.h"
@@ -29,24 +30,31 @@ namespace {
 using kelpra::test::MemoryFile;
 using kelpra::test::ProgramImage;
 
-// An image of about the given size: lines of keywords, names, numbers and strings with
-// graphics and inverse characters, as real programs have them.
+// An image of about the given size, shaped as the real programs are: lines of about 21
+// text bytes, a fifth of them keyword codes, strings with a graphics character now and then
+// (3 to 4 in a hundred bytes are double quotes), the rest names, digits and punctuation.
 std::string makeImage(std::size_t size) {
+  constexpr std::string_view kPunctuation = " =(),;:+-*/0123456789";
   std::mt19937 random(42);
   ProgramImage image;
   unsigned number = 10;
-  while (image.bytes().size() + 70 < size) {
+  while (image.bytes().size() + 100 < size) {
     std::string text;
-    for (std::size_t i = 8 + random() % 50; i > 0; --i) {
-      const unsigned kind = random() % 10;
-      if (kind < 3) {
+    for (std::size_t i = 2 + random() % 34; i > 0; --i) {
+      const unsigned kind = random() % 100;
+      if (kind < 18) {
         text += static_cast<char>(128 + random() % 123);  // a keyword
-      } else if (kind == 3) {
+      } else if (kind < 20) {
         text += '"';
-        for (unsigned j = random() % 8; j > 0; --j) text += static_cast<char>(128 + random() % 128);
+        for (unsigned j = random() % 12; j > 0; --j) {
+          text += random() % 5 == 0 ? static_cast<char>(128 + random() % 128)
+                                    : static_cast<char>('A' + random() % 26);
+        }
         text += '"';
-      } else {
+      } else if (kind < 60) {
         text += static_cast<char>('A' + random() % 26);
+      } else {
+        text += kPunctuation[random() % kPunctuation.size()];
       }
     }
     image.line(number, text);

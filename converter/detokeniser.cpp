@@ -30,7 +30,7 @@ Offset toOffset(std::int64_t offset) {
 }
 
 // Writes the line-number text at `at` and gives the place after it.
-char* putLineNumberText(char* at, unsigned number) {
+inline char* putLineNumberText(char* at, unsigned number) {
   // The digits two at a time: "00" to "99".
   static constexpr char kPairs[] =
       "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243"
@@ -53,6 +53,12 @@ char* putLineNumberText(char* at, unsigned number) {
     digit[-1] = static_cast<char>('0' + number);
   }
   return at + digits + 1;
+}
+
+// Writes the line end at `at` and gives the place after it.
+char* putLineEnd(char* at) {
+  std::memcpy(at, kLineEnd.data(), kLineEnd.size());
+  return at + kLineEnd.size();
 }
 
 // The text of every text byte in both string states, as translateByte gives it, so that the
@@ -79,14 +85,17 @@ class TextTable {
   // bytes per byte must be there.
   std::size_t put(const unsigned char* const bytes, char*& at, bool& inString) const {
     const unsigned char* byte = bytes;
+    // Kept apart from the caller's, so that the texts written cannot be taken to change it.
+    char* text = at;
     // No branch on the quotes: each quote flips the state, which is part of the entry.
     unsigned state = inString ? kInString : 0;
     for (; *byte != kTerminator; ++byte) {
       state ^= flips_[*byte];
       const unsigned entry = state | *byte;
-      std::memcpy(at, &words_[entry], kLongestText);
-      at += sizes_[entry];
+      std::memcpy(text, &words_[entry], kLongestText);
+      text += sizes_[entry];
     }
+    at = text;
     inString = state != 0;
     return static_cast<std::size_t>(byte - bytes);
   }
@@ -103,37 +112,56 @@ class TextTable {
 };
 
 // The text on its way to the output, collected into runs that are each handed on by one
-// write, at the offset right after the run before.
+// write, at the offset right after the run before. A run ends at a multiple of the run size
+// in the file, so that every write but the first and the last covers whole blocks of it: a
+// text that reaches past that end is split, and its rest begins the next run.
 class OutputRuns {
  public:
   OutputRuns(const ByteSink& output, std::int64_t offset)
-      : output_(output), offset_(offset), run_(new char[kRunSize]) {}
+      : output_(output), offset_(offset), run_(new char[kRunSize + kSpill]) {}
 
   void put(std::string_view text) {
-    if (used_ > kRunSize - text.size()) handOn();
+    if (roomLeft() < text.size()) handOn();
     std::memcpy(run_.get() + used_, text.data(), text.size());
     used_ += text.size();
   }
   void putLineNumber(unsigned number) {
-    if (used_ > kRunSize - kLongestLineNumberText) handOn();
+    if (roomLeft() < kLongestLineNumberText) handOn();
     used_ = static_cast<std::size_t>(putLineNumberText(run_.get() + used_, number) - run_.get());
   }
 
   // For writing into the run directly: the place where the next text goes, the room left
-  // behind it, and the end of what was written.
+  // behind it (kLongestText bytes more may be written past that room, and are not kept),
+  // and the end of what was written.
   char* next() { return run_.get() + used_; }
-  std::size_t roomLeft() const { return kRunSize - used_; }
+  std::size_t roomLeft() const { return capacity() + kLongestText - used_; }
   void wroteTo(char* end) { used_ = static_cast<std::size_t>(end - run_.get()); }
 
-  // Writes the run collected so far, if any; the call site is the caller's.
+  // Writes all that is still collected; the call site is the caller's.
+  void finish(CallSite site = CallSite::current()) {
+    while (used_ != 0) handOn(site);
+  }
+
+  // Writes the run collected so far, if any, up to the end of its block; the call site is
+  // the caller's.
   void handOn(CallSite site = CallSite::current()) {
     if (used_ == 0) return;
-    output_.writeAt(toOffset(offset_), std::string_view(run_.get(), used_), site);
-    offset_ += static_cast<std::int64_t>(used_);
-    used_ = 0;
+    const std::size_t size = std::min(used_, capacity());
+    output_.writeAt(toOffset(offset_), std::string_view(run_.get(), size), site);
+    offset_ += static_cast<std::int64_t>(size);
+    used_ -= size;
+    std::memmove(run_.get(), run_.get() + size, used_);
   }
 
  private:
+  // Past the run's end: the rest of a split text, and the tail of the last word copied.
+  static constexpr std::size_t kSpill = 2 * kLongestText;
+
+  // The bytes from the run's start to the end of its block in the file.
+  std::size_t capacity() const {
+    return kRunSize - static_cast<std::size_t>(offset_ % static_cast<std::int64_t>(kRunSize));
+  }
+
   const ByteSink& output_;
   std::int64_t offset_;
   std::unique_ptr<char[]> run_;
@@ -141,11 +169,10 @@ class OutputRuns {
 };
 
 // The input read ahead in windows, each one read, so that every byte is read once. Before a
-// window is read, the text so far is handed on and a terminating signal ends the walk.
+// window is read, a terminating signal ends the walk.
 class InputWindows {
  public:
-  InputWindows(const ByteSource& input, std::int64_t length, OutputRuns& output)
-      : input_(input), length_(length), output_(output) {}
+  InputWindows(const ByteSource& input, std::int64_t length) : input_(input), length_(length) {}
 
   // The bytes from the offset (below the length) to the end of its window, or to the length.
   // They are the walk's to mark: a byte changed must be put back before the next call.
@@ -165,7 +192,6 @@ class InputWindows {
   // A window from the offset to the length, but at least `least` bytes and at most a whole
   // window; places past the length read as 0.
   void load(std::int64_t offset, std::int64_t least) {
-    output_.handOn();
     SignalFlags::raiseIfTerminating();
     const std::int64_t size = std::clamp(length_ - offset, least, kWindowSize);
     window_.resize(static_cast<std::size_t>(size));
@@ -176,7 +202,6 @@ class InputWindows {
 
   const ByteSource& input_;
   const std::int64_t length_;
-  OutputRuns& output_;
   std::string window_;
   std::int64_t start_ = 0;
   std::int64_t end_ = 0;
@@ -217,16 +242,17 @@ void detokenise(const ByteSource& input, const ByteSink& output) {
 
   out.putLineNumber(lineNumberAt(input, kFirstLineNumberOffset));
   const std::int64_t length = input.length();
-  InputWindows in(input, length, out);
+  InputWindows in(input, length);
   bool inString = false;
   std::int64_t offset = kFirstTextOffset;
   while (offset < length) {
     const auto [first, size] = in.from(offset);
     unsigned char* byte = first;
     unsigned char* const end = first + size;
-    // The text bytes of the window up to a terminator, as many at a time as the run holds:
-    // a terminator stands in for the byte where they must stop (the place behind the
-    // window is there to take one), and the byte is put back afterwards.
+    // The bytes of the window, as many at a time as the run holds: a terminator stands in
+    // for the byte where they must stop (the place behind the window is there to take one),
+    // and the byte is put back afterwards. Each input byte gives at most kLongestText bytes
+    // of text, a terminator with its link and line number fewer than its five.
     while (byte != end && *byte != kTerminator) {
       const auto room = out.roomLeft() / kLongestText;
       if (room == 0) {
@@ -237,7 +263,18 @@ void detokenise(const ByteSource& input, const ByteSink& output) {
       const unsigned char kept = *stop;
       *stop = kTerminator;
       char* at = out.next();
-      byte += texts.put(byte, at, inString);
+      while (true) {
+        byte += texts.put(byte, at, inString);
+        // A terminator whose next record starts before the stop: the line ends here and
+        // the walk goes on. A terminator nearer the stop, and the stop, are left to the
+        // rest of the walk.
+        if (stop - byte < kTerminatorToRecordText) break;
+        at = putLineEnd(at);
+        inString = false;
+        at = putLineNumberText(
+            at, byte[kTerminatorToLineNumber] + 256u * byte[kTerminatorToLineNumber + 1]);
+        byte += kTerminatorToRecordText;
+      }
       *stop = kept;
       out.wroteTo(at);
     }
@@ -253,7 +290,7 @@ void detokenise(const ByteSource& input, const ByteSink& output) {
     out.putLineNumber(low + 256 * high);
     offset += kTerminatorToRecordText;
   }
-  out.handOn();
+  out.finish();
 }
 
 }  // namespace kelpra

@@ -10,8 +10,8 @@ namespace kelpra {
 // Writes the program text of the image in the input behind the header line of the output:
 // one pass over every byte from the first text byte to the input's length. The input is read
 // in windows of up to 64 KiB, one read each, and the text handed to the output in runs of up
-// to 64 KiB, one write each; before each window the text so far is written and a terminating
-// signal ends the walk.
+// to 64 KiB, one write each, that end at multiples of 64 KiB in the file. Before each window
+// a terminating signal ends the walk.
 void detokenise(const ByteSource& input, const ByteSink& output);
 
 // The text of one text byte (never 0): a keyword with its blank, "TAB(", or one character.

@@ -167,12 +167,17 @@ TEST(Detokenise, ReadsInWindowsAndWritesInRunsOfAtMost64KiB) {
     next = static_cast<std::size_t>(reads[i].offset) + reads[i].size;
   }
   EXPECT_LE(reads.size(), 2 + image.bytes().size() / kWindow + 2);
-  // Runs one after the other behind the header line, none over 64 KiB.
+  // Runs one after the other behind the header line, none over 64 KiB, each but the last
+  // ending at a multiple of 64 KiB in the file.
   std::size_t written = kHeaderLine.size();
-  for (const auto& write : output.transfers()) {
-    EXPECT_EQ(static_cast<std::size_t>(write.offset), written);
-    EXPECT_LE(write.size, kWindow);
-    written += write.size;
+  const auto& writes = output.transfers();
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(writes[i].offset), written) << i;
+    EXPECT_LE(writes[i].size, kWindow) << i;
+    written += writes[i].size;
+    if (i + 1 < writes.size()) {
+      EXPECT_EQ(written % kWindow, 0u) << i;
+    }
   }
   EXPECT_EQ(written, output.bytes().size());
   EXPECT_GT(written, 4 * kWindow);
