@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "services/console/utf8.h"
+
 namespace kelpra {
 
 namespace {
@@ -44,17 +46,7 @@ void appendGlyph(std::string& out, unsigned char byte, bool utf8) {
     out.push_back('?');
     return;
   }
-  const unsigned cp = kCodePage437[byte];
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  appendUtf8(out, kCodePage437[byte]);
 }
 
 }  // namespace kelpra

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kelpra {
@@ -18,5 +19,8 @@ std::optional<Utf8Character> decodeMultibyte(std::string_view text, std::size_t 
 
 // True when the bytes begin such an encoding and more bytes could still complete it.
 bool isIncompleteMultibyte(std::string_view bytes);
+
+// Appends the UTF-8 encoding of the code point (up to U+10FFFF).
+void appendUtf8(std::string& out, char32_t codePoint);
 
 }  // namespace kelpra

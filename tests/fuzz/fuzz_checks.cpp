@@ -15,6 +15,7 @@
 #include "services/console/key_decoder.h"
 #include "services/console/line_editor.h"
 #include "services/console/reply_parser.h"
+#include "services/console/utf8.h"
 #include "services/failure_table.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/scripted_console_io.h"
@@ -192,7 +193,7 @@ class ScreenOracle {
       VTermScreenCell cell;
       vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
       if (cell.chars[0] == static_cast<std::uint32_t>(-1)) continue;
-      appendUtf8(text, cell.chars[0] == 0 ? ' ' : cell.chars[0]);
+      appendUtf8(text, cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]));
     }
     return text;
   }
@@ -209,23 +210,6 @@ class ScreenOracle {
       static_cast<ScreenOracle*>(user)->cursorVisible_ = value->boolean != 0;
     }
     return 1;
-  }
-  static void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
   }
 
   VTerm* vterm_;

@@ -16,29 +16,11 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "services/console/utf8.h"
+
 namespace kelpra::test {
 
-namespace {
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int PtyScreen::onBell(void* user) {
   ++static_cast<PtyScreen*>(user)->bells_;
@@ -175,7 +157,7 @@ std::string PtyScreen::row(int row) const {
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
     // The right half of a wide character holds nothing of its own.
     if (cell.chars[0] == static_cast<std::uint32_t>(-1)) continue;
-    appendUtf8(text, cell.chars[0] == 0 ? ' ' : cell.chars[0]);
+    appendUtf8(text, cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]));
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
