@@ -87,6 +87,7 @@ TEST(KeyDecoder, TerminalSequences) {
        typed(kEsc, "O12.B"),
        {key(K::Escape), ch("O"), ch("1"), ch("2"), ch("."), ch("B")}},
       {"Esc and O cut off by the wait", typed(kEsc, "O", kWait), {key(K::Escape), ch("O")}},
+      {"an SS3 key with a modifier digit", "\x1bO5D", {key(K::Left)}},
       {"Esc, O and Esc again",
        typed(kEsc, "O", kEsc, kWait),
        {key(K::Escape), ch("O"), key(K::Escape)}},

@@ -177,7 +177,8 @@ void KeyDecoder::step(unsigned char byte, std::vector<Key>& keys) {
       state_ = State::Ground;
       return;
     case State::Ss3:
-      if ((byte >= '0' && byte <= '9') || byte == ';') {
+      // One modifier digit at most ("ESC O 5 D"), as the terminals that send one have it.
+      if (byte >= '0' && byte <= '9' && sequence_.size() == 1) {
         sequence_ += static_cast<char>(byte);
         return;
       }
