@@ -27,6 +27,9 @@ class CharacterSet {
   CharacterSet(bool utf8, CharacterWidth width) : utf8_(utf8), width_(width) {}
 
   bool utf8() const { return utf8_; }
+  // The same display with every byte a character of its own, as the keys of a redirected
+  // input are.
+  CharacterSet byBytes() const { return CharacterSet(utf8_, nullptr); }
   // The unit that starts at byte `at` of the text.
   TextUnit unitAt(std::string_view text, std::size_t at) const;
   // Appends the bytes that show the unit on the display.

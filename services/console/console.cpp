@@ -36,6 +36,10 @@ KeySource Console::keySource() const {
   return display_.plain() ? KeySource::PlainTerminal : KeySource::Terminal;
 }
 
+CharacterSet Console::replyCharacters() const {
+  return io_.inputIsConsole() ? charset_ : charset_.byBytes();
+}
+
 bool Console::echoes() const {
   return io_.hasDisplay() && (io_.inputIsConsole() || io_.outputIsConsole());
 }
@@ -133,9 +137,9 @@ std::string Console::askLine(std::string_view prompt, CallSite site) {
     std::unique_ptr<ReplyEcho> echo;
     if (echoes()) {
       if (display_.plain()) {
-        echo = std::make_unique<TeletypeEcho>(display_, shown);
+        echo = std::make_unique<TeletypeEcho>(display_, shown, replyCharacters());
       } else {
-        echo = std::make_unique<ScreenEcho>(display_, start, shown);
+        echo = std::make_unique<ScreenEcho>(display_, start, shown, replyCharacters());
       }
     }
     const std::string reply = readReply(std::move(echo), site);
@@ -160,9 +164,7 @@ std::vector<Key> Console::nextKeys(KeyDecoder& decoder, ReplyEcho* echo, const L
 }
 
 std::string Console::readReply(std::unique_ptr<ReplyEcho> echo, const CallSite& site) {
-  // Keys typed at a UTF-8 terminal edit whole characters; from a redirected input every byte
-  // is a key and a character of its own, whatever shows the echo.
-  LineEditor editor(io_.inputIsConsole() ? charset_ : CharacterSet());
+  LineEditor editor(replyCharacters());
   KeyDecoder decoder(keySource(), charset_.utf8());
   std::string out;
   const auto flush = [&] {

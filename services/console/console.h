@@ -63,6 +63,10 @@ class Console {
  private:
   // Where the keys come from and whether the reply is echoed on the display.
   KeySource keySource() const;
+  // The characters a reply is edited and echoed in: those the display shows, for keys typed
+  // at a terminal; from a redirected input every byte is a character of its own, so that the
+  // same bytes give the same reply wherever the echo goes.
+  CharacterSet replyCharacters() const;
   bool echoes() const;
   // Takes what the signals brought: after a continue the keyboard is read raw again, and
   // after a new size or a continue the display is shown afresh from the model (with the

@@ -16,8 +16,12 @@ std::uint64_t countedRow(const DisplayModel& display) {
 
 }  // namespace
 
-ScreenEcho::ScreenEcho(DisplayModel& display, PromptStart start, std::string prompt)
-    : display_(display), prompt_(std::move(start)), promptText_(std::move(prompt)) {
+ScreenEcho::ScreenEcho(DisplayModel& display, PromptStart start, std::string prompt,
+                       CharacterSet charset)
+    : display_(display),
+      charset_(charset),
+      prompt_(std::move(start)),
+      promptText_(std::move(prompt)) {
   startReply();
 }
 
@@ -43,7 +47,7 @@ int ScreenEcho::keptRow() const {
 void ScreenEcho::place(const LineEditor& editor, bool atEnd, std::string& out) {
   const std::string& reply = editor.reply();
   const ReplyLayout layout = layOutReply(reply, atEnd ? reply.size() : editor.position(),
-                                         replyColumn_, display_.width(), display_.charset());
+                                         replyColumn_, display_.width(), charset_);
   const int textRows = display_.textRows();
   // The text area scrolls up for the row of the edit position, and further while rows of the
   // reply are below it, as long as the reply's first row stays on the screen.
@@ -75,8 +79,8 @@ void ScreenEcho::show(const LineEditor& editor, std::string& out) {
 void ScreenEcho::finish(const LineEditor& editor, std::string& out) {
   sequences::hideCursor(out);
   place(editor, true, out);
-  const ReplyLayout layout = layOutReply(editor.reply(), editor.reply().size(), replyColumn_,
-                                         display_.width(), display_.charset());
+  const ReplyLayout layout =
+      layOutReply(editor.reply(), editor.reply().size(), replyColumn_, display_.width(), charset_);
   // When the last row is full the cursor already stands on the row below it.
   if (layout.cursorRow == layout.lastRow) {
     display_.moveTo(screenRow(layout.lastRow), 1, out);

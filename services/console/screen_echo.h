@@ -26,7 +26,8 @@ struct PromptStart {
 class ScreenEcho : public ReplyEcho {
  public:
   // The prompt (the part of it that the display shows) has just been written from `start`.
-  ScreenEcho(DisplayModel& display, PromptStart start, std::string prompt);
+  // The reply is shown in the characters that its editor edits.
+  ScreenEcho(DisplayModel& display, PromptStart start, std::string prompt, CharacterSet charset);
 
   void show(const LineEditor& editor, std::string& out) override;
   void finish(const LineEditor& editor, std::string& out) override;
@@ -44,6 +45,7 @@ class ScreenEcho : public ReplyEcho {
   void place(const LineEditor& editor, bool atEnd, std::string& out);
 
   DisplayModel& display_;
+  CharacterSet charset_;
   PromptStart prompt_;
   std::string promptText_;
   // The reply's first row (counted with the scrolls), its start column and what that row

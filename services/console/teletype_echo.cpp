@@ -2,11 +2,11 @@
 
 namespace kelpra {
 
-TeletypeEcho::TeletypeEcho(DisplayModel& display, std::string prompt)
-    : display_(display), prompt_(std::move(prompt)) {}
+TeletypeEcho::TeletypeEcho(DisplayModel& display, std::string prompt, CharacterSet charset)
+    : display_(display), charset_(charset), prompt_(std::move(prompt)) {}
 
 void TeletypeEcho::write(std::string_view text, std::string& out) {
-  const CharacterSet& charset = display_.charset();
+  const CharacterSet& charset = charset_;
   for (std::size_t at = 0; at < text.size();) {
     const TextUnit unit = charset.unitAt(text, at);
     display_.put(text.substr(at, unit.size), unit.columns, out);
@@ -15,7 +15,7 @@ void TeletypeEcho::write(std::string_view text, std::string& out) {
 }
 
 void TeletypeEcho::show(const LineEditor& editor, std::string& out) {
-  const CharacterSet& charset = display_.charset();
+  const CharacterSet& charset = charset_;
   const std::string& reply = editor.reply();
   // The first character that differs between the line and the reply.
   std::size_t same = 0;

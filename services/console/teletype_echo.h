@@ -12,8 +12,9 @@ namespace kelpra {
 // (backspace, blank, backspace). The reply stands on one line, which the terminal may wrap.
 class TeletypeEcho : public ReplyEcho {
  public:
-  // The prompt (the part of it that the display shows) has just been written.
-  TeletypeEcho(DisplayModel& display, std::string prompt);
+  // The prompt (the part of it that the display shows) has just been written. The reply is
+  // shown in the characters that its editor edits.
+  TeletypeEcho(DisplayModel& display, std::string prompt, CharacterSet charset);
 
   void show(const LineEditor& editor, std::string& out) override;
   void finish(const LineEditor& editor, std::string& out) override;
@@ -28,6 +29,7 @@ class TeletypeEcho : public ReplyEcho {
   void toEnd(std::string& out);
 
   DisplayModel& display_;
+  CharacterSet charset_;
   std::string prompt_;
   // The reply as the line shows it, and the byte of it where the cursor stands.
   std::string shown_;

@@ -249,7 +249,7 @@ void checkScreen(const Console& console, const ScreenOracle& oracle) {
 void checkEcho(const LineEditor& editor, const DisplayModel& model, const ScreenOracle& oracle) {
   require(oracle.cursorVisible(), "the cursor shows while a key is awaited");
   const std::string& reply = editor.reply();
-  const CharacterSet& charset = model.charset();
+  const CharacterSet& charset = editor.characters();
   int row = model.row();
   int column = model.column();
   require(column <= model.width(), "the cursor stands on a cell");
