@@ -78,6 +78,26 @@ FoundName findOrFail(std::string_view name, const CallSite& site) {
   return found;
 }
 
+// A name to open, found on disk, and the status of the file it leads to (none when it leads
+// to nothing yet). A name refused as it stands, or a lookup that fails, raises its failure.
+struct NameToOpen {
+  std::string path;
+  std::optional<struct stat> status;
+};
+
+NameToOpen findToOpen(std::string_view name, const CallSite& site) {
+  if (const auto failure = openNameFailure(name)) throw RunFailure(*failure, site);
+  NameToOpen found{findOrFail(name, site).path, std::nullopt};
+  struct stat st;
+  const auto status = retryInterrupted([&] { return ::stat(found.path.c_str(), &st); });
+  if (status.ok()) {
+    found.status = st;
+  } else if (status.error != ENOENT) {
+    throw RunFailure(failureForSystemError(FileStep::Open, status.error), site);
+  }
+  return found;
+}
+
 }  // namespace
 
 FileTable::~FileTable() {
@@ -98,19 +118,14 @@ void FileTable::closeSilently(std::uint64_t id) {
 }
 
 ByteFile FileTable::openOrCreate(std::string_view name, CallSite site) {
-  if (const auto failure = openNameFailure(name)) throw RunFailure(*failure, site);
-  const FoundName found = findOrFail(name, site);
+  const NameToOpen found = findToOpen(name, site);
   const std::string& path = found.path;
 
   Access access = Access::ReadWrite;
   struct stat st;
-  const auto status = found.exists ? retryInterrupted([&] { return ::stat(path.c_str(), &st); })
-                                   : SystemResult<int>{-1, ENOENT};
-  if (status.ok()) {
-    if (const auto failure = kindFailure(st)) throw RunFailure(*failure, site);
-    if (isWriteProtected(st)) access = Access::ReadOnly;
-  } else if (status.error != ENOENT) {
-    throw RunFailure(failureForSystemError(FileStep::Open, status.error), site);
+  if (found.status) {
+    if (const auto failure = kindFailure(*found.status)) throw RunFailure(*failure, site);
+    if (isWriteProtected(*found.status)) access = Access::ReadOnly;
   } else {
     // Missing (or a link to nothing): create it empty, as an ordinary writable file.
     const auto created = retryInterrupted(
@@ -143,32 +158,28 @@ ByteFile FileTable::openOrCreate(std::string_view name, CallSite site) {
 }
 
 ByteFile FileTable::openEmptied(std::string_view name, CallSite site) {
-  if (const auto failure = openNameFailure(name)) throw RunFailure(*failure, site);
-  const FoundName found = findOrFail(name, site);
+  const NameToOpen found = findToOpen(name, site);
   const std::string& path = found.path;
-
-  struct stat before;
-  const auto status = found.exists ? retryInterrupted([&] { return ::stat(path.c_str(), &before); })
-                                   : SystemResult<int>{-1, ENOENT};
-  const bool existed = status.ok();
+  const bool existed = found.status.has_value();
   if (existed) {
+    const struct stat& before = *found.status;
     if (const auto failure = kindFailure(before)) throw RunFailure(*failure, site);
     if (isOpen(before.st_dev, before.st_ino)) throw RunFailure(kFileAlreadyOpen, site);
     if (const auto failure = writeRefusal(path, before)) throw RunFailure(*failure, site);
-  } else if (status.error != ENOENT) {
-    throw RunFailure(failureForSystemError(FileStep::Open, status.error), site);
   }
 
   // Missing, or a link to nothing: created where the name leads, as an ordinary writable
   // file. No O_TRUNC: nothing is emptied before it has been checked.
   const int create = existed ? 0 : O_CREAT;
   Access access = Access::ReadWrite;
-  auto opened =
-      retryInterrupted([&] { return ::open(path.c_str(), O_RDWR | create | kOpenFlags, 0666); });
+  const auto openWith = [&] {
+    return retryInterrupted(
+        [&] { return ::open(path.c_str(), openFlags(access) | create | kOpenFlags, 0666); });
+  };
+  auto opened = openWith();
   if (!opened.ok() && isAccessRefusal(opened.error)) {
     access = Access::WriteOnly;
-    opened = retryInterrupted(
-        [&] { return ::open(path.c_str(), O_WRONLY | create | kOpenFlags, 0666); });
+    opened = openWith();
   }
   if (!opened.ok()) {
     const FileStep step = existed ? FileStep::Open : FileStep::Create;
@@ -183,7 +194,7 @@ ByteFile FileTable::openEmptied(std::string_view name, CallSite site) {
     failure = kPathFileAccessError;
   } else if (const auto kind = kindFailure(st)) {
     failure = kind;
-  } else if (existed ? !sameFile(st, before) : isOpen(st.st_dev, st.st_ino)) {
+  } else if (existed ? !sameFile(st, *found.status) : isOpen(st.st_dev, st.st_ino)) {
     failure = existed ? kPathFileAccessError : kFileAlreadyOpen;
   } else if (st.st_size != 0) {
     const auto emptied = retryInterrupted([&] { return ::ftruncate(fd, 0); });
