@@ -1,21 +1,23 @@
-# Front door over CMake: `make` builds build/kelpra, `make run` builds and starts it,
-# `make test` installs missing test dependencies, builds and runs every test.
-# Ninja builds where it is installed, CMake's Makefile generator elsewhere.
-BUILD ?= build
+# Front door over CMake and its presets (CMakePresets.json): `make` builds build/kelpra,
+# `make run` builds and starts it, `make check` is the quick loop over the tests, `make test`
+# installs missing test dependencies, builds and runs every test. scripts/cmake_generator.sh
+# picks the generator.
 PREFIX ?= /usr/local
-GENERATOR := $(if $(shell command -v ninja 2>/dev/null),Ninja,Unix Makefiles)
+export CMAKE_GENERATOR := $(shell . scripts/cmake_generator.sh && printf '%s' "$$CMAKE_GENERATOR")
 
-.PHONY: all run test bench install clean
+.PHONY: all run check test bench install clean
 
-all: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) --target kelpra --parallel
+all: build/CMakeCache.txt
+	cmake --build --preset default --parallel
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DKELPRA_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+build/CMakeCache.txt:
+	cmake --preset default -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
 run: all
-	./$(BUILD)/kelpra
+	./build/kelpra
+
+check:
+	bash scripts/check.sh
 
 test:
 	bash scripts/test.sh
@@ -24,7 +26,7 @@ bench:
 	bash scripts/bench.sh
 
 install: all
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install build --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) build-*
+	rm -rf build build-* compile_commands.json

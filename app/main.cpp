@@ -13,8 +13,8 @@
 
 #include "converter/conversion_run.h"
 #include "services/console/console.h"
-#include "services/console/posix_console_io.h"
-#include "services/failure_table.h"
+#include "services/console/terminal/posix_console_io.h"
+#include "services/core/failure_table.h"
 #include "services/files/file_table.h"
 #include "services/run_end/run_ends.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "converter/vz_image.h"
-#include "services/signal_flags.h"
+#include "services/core/terminating_signal.h"
 
 namespace kelpra {
 
@@ -192,7 +192,7 @@ class InputWindows {
   // A window from the offset to the length, but at least `least` bytes and at most a whole
   // window; places past the length read as 0.
   void load(std::int64_t offset, std::int64_t least) {
-    SignalFlags::raiseIfTerminating();
+    TerminatingSignal::raiseIfReceived();
     const std::int64_t size = std::clamp(length_ - offset, least, kWindowSize);
     window_.resize(static_cast<std::size_t>(size));
     input_.readAt(toOffset(offset), window_);

@@ -8,8 +8,9 @@ cd "$(dirname "$0")/.."
 total=${1:-120}
 build=build-fuzz
 
-CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELPRA_FUZZ=ON >/dev/null
-cmake --build "$build"
+. scripts/cmake_generator.sh
+[ -f "$build/CMakeCache.txt" ] || cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --parallel
 
 corpus=../shared/corpus/basic
 realSeeds="$build/seeds/detokenise"

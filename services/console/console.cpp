@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "services/console/reply_parser.h"
-#include "services/console/teletype_echo.h"
-#include "services/console/terminal_sequences.h"
-#include "services/failure_table.h"
+#include "services/console/input/reply_parser.h"
+#include "services/console/screen/teletype_echo.h"
+#include "services/console/screen/terminal_sequences.h"
+#include "services/core/failure_table.h"
 
 namespace kelpra {
 
@@ -19,6 +19,10 @@ constexpr int kSequenceWaitMilliseconds = 150;
 constexpr DisplaySize kUnknownDisplay{80, 24};
 // Without a display only the width counts, for the fit rule of a redirected output.
 constexpr DisplaySize kNoDisplay{80, 1};
+
+EditedReply edited(const LineEditor& editor) {
+  return {editor.reply(), editor.position()};
+}
 
 DisplayModel initialDisplay(ConsoleIo& io, const CharacterSet& charset) {
   const DisplaySize size =
@@ -57,7 +61,7 @@ bool Console::followTerminal(ReplyEcho* echo, const LineEditor* editor) {
   if (echo) {
     // A plain line cannot be redrawn in place: only a continue, after which other text may
     // stand on it, brings the reply again.
-    if (!display_.plain() || continued) echo->showAfresh(*editor, out);
+    if (!display_.plain() || continued) echo->showAfresh(edited(*editor), out);
   } else if (!display_.plain()) {
     sequences::hideCursor(out);
     display_.repaint(out);
@@ -174,7 +178,7 @@ std::string Console::readReply(std::unique_ptr<ReplyEcho> echo, const CallSite& 
   bool left = false;
   editing_ = &editor;
   try {
-    if (echo) echo->show(editor, out);
+    if (echo) echo->show(edited(editor), out);
     flush();
     while (true) {
       bool changed = false;
@@ -184,18 +188,18 @@ std::string Console::readReply(std::unique_ptr<ReplyEcho> echo, const CallSite& 
             changed = true;
             break;
           case EditResult::Refused:
-            if (changed && echo) echo->show(editor, out);
+            if (changed && echo) echo->show(edited(editor), out);
             flush();
             changed = false;
             beep();
             break;
           case EditResult::Break:
-            if (echo) echo->leave(editor, out);
+            if (echo) echo->leave(edited(editor), out);
             flush();
             left = true;
             throw RunBreak{};
           case EditResult::Done:
-            if (echo) echo->finish(editor, out);
+            if (echo) echo->finish(edited(editor), out);
             flush();
             left = true;
             if (!io_.outputIsConsole()) {
@@ -206,14 +210,14 @@ std::string Console::readReply(std::unique_ptr<ReplyEcho> echo, const CallSite& 
             return editor.reply();
         }
       }
-      if (changed && echo) echo->show(editor, out);
+      if (changed && echo) echo->show(edited(editor), out);
       flush();
     }
   } catch (...) {
     editing_ = nullptr;
     if (echo && !left) {
       out.clear();
-      echo->leave(editor, out);
+      echo->leave(edited(editor), out);
       flush();
     }
     throw;

@@ -5,14 +5,14 @@
 #include <string_view>
 #include <vector>
 
-#include "services/console/character_set.h"
-#include "services/console/console_io.h"
-#include "services/console/display_model.h"
-#include "services/console/key_decoder.h"
-#include "services/console/line_editor.h"
-#include "services/console/reply_echo.h"
-#include "services/console/screen_echo.h"
-#include "services/run_failure.h"
+#include "services/console/input/key_decoder.h"
+#include "services/console/input/line_editor.h"
+#include "services/console/screen/display_model.h"
+#include "services/console/screen/reply_echo.h"
+#include "services/console/screen/screen_echo.h"
+#include "services/console/terminal/console_io.h"
+#include "services/console/text/character_set.h"
+#include "services/core/run_failure.h"
 
 namespace kelpra {
 

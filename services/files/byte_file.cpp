@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "services/failure_table.h"
+#include "services/core/failure_table.h"
+#include "services/core/run_failure.h"
+#include "services/core/system_call.h"
 #include "services/files/file_table.h"
 #include "services/files/system_failures.h"
-#include "services/run_failure.h"
-#include "services/system_call.h"
 
 namespace kelpra {
 

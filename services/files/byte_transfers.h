@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/call_site.h"
+#include "services/core/call_site.h"
 
 namespace kelpra {
 

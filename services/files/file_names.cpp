@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "services/failure_table.h"
-#include "services/system_call.h"
+#include "services/core/failure_table.h"
+#include "services/core/system_call.h"
 
 namespace kelpra {
 

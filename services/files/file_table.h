@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/call_site.h"
+#include "services/core/call_site.h"
 #include "services/files/byte_file.h"
 
 namespace kelpra {

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "services/failure_table.h"
+#include "services/core/failure_table.h"
 
 namespace kelpra {
 

@@ -1,6 +1,6 @@
 #include "services/run_end/run_ends.h"
 
-#include "services/failure_table.h"
+#include "services/core/failure_table.h"
 
 namespace kelpra {
 

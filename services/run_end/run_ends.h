@@ -1,8 +1,8 @@
 #pragma once
 
 #include "services/console/console.h"
+#include "services/core/run_failure.h"
 #include "services/files/file_table.h"
-#include "services/run_failure.h"
 
 namespace kelpra {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "services/console/console.h"
-#include "services/console/posix_console_io.h"
+#include "services/console/terminal/posix_console_io.h"
 
 int main() {
   kelpra::PosixConsoleIo io;

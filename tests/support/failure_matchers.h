@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "services/run_failure.h"
+#include "services/core/run_failure.h"
 
 namespace kelpra::test {
 

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "services/console/utf8.h"
+#include "services/console/text/utf8.h"
 
 namespace kelpra::test {
 

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "services/console/terminal/console_io.h"
+#include "services/console/terminal/raw_mode.h"
+#include "services/console/terminal/signal_flags.h"
+#include "services/core/terminating_signal.h"
+
+namespace kelpra {
+
+// The console on this system: the standard input and output, and as the display the
+// standard output when it is a terminal, else the controlling terminal when the keyboard is
+// read. With both channels redirected no terminal is touched. Raw mode for a keyboard
+// terminal and the run's signal handling last as long as it does; everything it changed is
+// put back when it goes away. A terminal whose TERM is unset, empty or "dumb" is plain.
+class PosixConsoleIo : public ConsoleIo {
+ public:
+  PosixConsoleIo();
+  PosixConsoleIo(const PosixConsoleIo&) = delete;
+  PosixConsoleIo& operator=(const PosixConsoleIo&) = delete;
+  ~PosixConsoleIo() override { restore(false); }
+
+  // Puts the terminal back: raw mode off, scroll region reset with the cursor left where it
+  // is and shown, then, when a signal ends the run, a line end. Only the first call acts.
+  void restore(bool lineEnd);
+  // The terminating signal that has come, or 0.
+  int terminatingSignal() const { return TerminatingSignal::received(); }
+
+  bool inputIsConsole() const override { return inputIsConsole_; }
+  bool outputIsConsole() const override { return outputIsConsole_; }
+  bool hasDisplay() const override { return displayFd_ >= 0; }
+  bool plainDisplay() const override { return plain_; }
+  CharacterSet characterSet() const override;
+  void writeDisplay(std::string_view bytes) override;
+  void writeOutput(std::string_view bytes) override;
+  int readByte(int waitMilliseconds) override;
+  void discardTypedAhead() override;
+  void pause(int milliseconds) override;
+  std::optional<DisplaySize> displaySize() override;
+  bool takeResize() override { return SignalFlags::takeResize(); }
+  bool takeContinued() override { return SignalFlags::takeContinued(); }
+  bool takeInterrupt() override { return SignalFlags::takeInterrupt(); }
+  void resumeTerminal() override { raw_.reapply(); }
+
+ private:
+  // readByte with the waking signals blocked except while it waits.
+  int waitAndRead(int waitMilliseconds, const sigset_t& waitingMask);
+
+  // Decided before anything else is set up.
+  bool inputIsConsole_;
+  bool outputIsConsole_;
+  SignalFlags signals_;
+  RawMode raw_;
+  // The input is a file, which never makes a read wait.
+  bool inputNeverWaits_;
+  int displayFd_ = -1;
+  bool ownDisplayFd_ = false;
+  bool displayUsed_ = false;
+  bool utf8_ = false;
+  bool plain_ = false;
+  bool restored_ = false;
+};
+
+// Writes all the bytes, going on after partial writes and interruptions; false when the
+// descriptor refuses.
+bool writeAll(int fd, std::string_view bytes);
+
+}  // namespace kelpra

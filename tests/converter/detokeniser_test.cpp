@@ -1,0 +1,267 @@
+#include "converter/detokeniser.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "converter/vz_image.h"
+#include "services/core/failure_table.h"
+#include "services/files/file_table.h"
+#include "tests/support/failure_matchers.h"
+#include "tests/support/memory_file.h"
+#include "tests/support/program_image.h"
+#include "tests/support/test_files.h"
+
+namespace kelpra {
+namespace {
+
+using test::bytesOf;
+using test::MemoryFile;
+using test::ProgramImage;
+
+constexpr std::size_t kWindow = 64 * 1024;
+
+// The header line and the program text of the image, converted as the run does it.
+std::string convert(const std::string& image) {
+  const MemoryFile input(image);
+  const MemoryFile output{std::string(kHeaderLine)};
+  detokenise(input, output);
+  return output.bytes();
+}
+
+// The program text behind the header line.
+std::string programText(const std::string& image) {
+  return convert(image).substr(kHeaderLine.size());
+}
+
+TEST(TranslateByte, InAndOutOfStrings) {
+  const KeywordTable keywords;
+  const struct {
+    int byte;
+    bool inString;
+    std::string text;
+    bool inStringAfter;
+  } cases[] = {
+      {'A', false, "A", false},    {127, false, "\x7f", false},   {34, false, "\"", true},
+      {34, true, "\"", false},     {178, false, "PRINT ", false}, {134, false, "    ", false},
+      {188, false, "TAB(", false}, {188, true, "~", true},        {200, false, "MEM ", false},
+      {200, true, "H", true},      {150, true, "~", true},        {128, true, "~", true},
+      {191, true, "~", true},      {192, true, "@", true},        {218, true, "Z", true},
+      {219, true, "\x1b", true},   {250, true, ":", true},        {255, true, "?", true},
+      {251, false, ";", false},    {252, false, "<", false},      {253, false, "=", false},
+      {254, false, ">", false},    {255, false, "?", false},      {144, false, "RESTORE ", false},
+  };
+  for (const auto& c : cases) {
+    bool inString = c.inString;
+    std::string text;
+    translateByte(static_cast<unsigned char>(c.byte), inString, keywords, text);
+    EXPECT_EQ(text, c.text) << c.byte << " in string " << c.inString;
+    EXPECT_EQ(inString, c.inStringAfter) << c.byte;
+  }
+}
+
+TEST(LineNumberText, DecimalDigitsAndABlank) {
+  EXPECT_EQ(lineNumberText(0), "0 ");
+  EXPECT_EQ(lineNumberText(10), "10 ");
+  EXPECT_EQ(lineNumberText(40000), "40000 ");
+  EXPECT_EQ(lineNumberText(65535), "65535 ");
+}
+
+TEST(Detokenise, TheWholeSmallImage) {
+  const std::string image = test::smallImage();
+  ASSERT_EQ(image.size(), 37u);
+  const std::string output = convert(image);
+  EXPECT_EQ(output.size(), 103u);
+  EXPECT_EQ(output, std::string(kHeaderLine) + "10 PRINT  \"HI\"\r\n0 ");
+}
+
+TEST(Detokenise, RecordsAndTheirEdges) {
+  const struct {
+    const char* what;
+    ProgramImage image;
+    std::string text;
+  } cases[] = {
+      {"string then keyword", ProgramImage().line(5, bytesOf({34, 200, 34, 200})).endLink(),
+       "5 \"H\"MEM \r\n0 "},
+      {"graphics in a string", ProgramImage().line(5, bytesOf({34, 150, 34})).endLink(),
+       "5 \"~\"\r\n0 "},
+      {"empty record", ProgramImage().line(7, "").endLink(), "7 \r\n0 "},
+      {"line 40000", ProgramImage().line(40000, bytesOf({128})).endLink(), "40000 END \r\n0 "},
+      {"line 65535", ProgramImage().line(65535, "").endLink(), "65535 \r\n0 "},
+      {"one byte after the end link", ProgramImage().line(10, bytesOf({128})).endLink().raw("*"),
+       "10 END \r\n42 "},
+      {"text after the end link",
+       ProgramImage().line(10, bytesOf({128})).endLink().raw(bytesOf({1, 0, 'A', 0})),
+       "10 END \r\n1 A\r\n0 "},
+      {"no end link", ProgramImage().raw(bytesOf({1, 1, 10, 0, 'A', 'B'})), "10 AB"},
+      {"a terminator as the last byte", ProgramImage().line(10, "A"), "10 A\r\n0 "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(programText(c.image.bytes()), c.text) << c.what;
+}
+
+TEST(Detokenise, AStringLeftOpenEndsWithItsLine) {
+  // 10 PRINT "GAME OVER
+  // 20 IF INKEY$ = "1" THEN RUN
+  const std::string image =
+      ProgramImage()
+          .line(10, bytesOf({178, 32, 34}) + "GAME OVER")
+          .line(20, bytesOf({143, 32, 201, 32, 213, 32, 34, '1', 34, 202, 32, 142}))
+          .endLink()
+          .bytes();
+  EXPECT_EQ(programText(image), "10 PRINT  \"GAME OVER\r\n20 IF  INKEY$  =  \"1\"THEN  RUN \r\n0 ");
+}
+
+TEST(Detokenise, ShortImagesGiveOnlyTheFirstLineNumber) {
+  const struct {
+    std::string image;
+    std::string text;
+  } cases[] = {
+      {ProgramImage().bytes(), "0 "},
+      {ProgramImage().raw(bytesOf({9, 9})).bytes(), "0 "},
+      {ProgramImage().raw(bytesOf({9, 9, 10})).bytes(), "10 "},
+      {ProgramImage().raw(bytesOf({9, 9, 10, 1})).bytes(), "266 "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(programText(c.image), c.text) << c.image.size();
+}
+
+// A program whose records fall across the edges of the read windows in every way: a
+// terminator as the last byte of a window, line-number bytes on both sides of an edge.
+TEST(Detokenise, RecordsAcrossTheWindowEdges) {
+  for (std::size_t shift = 0; shift < 8; ++shift) {
+    ProgramImage image;
+    std::string expected = "10 ";
+    image.line(10, std::string(kWindow - kFirstTextOffset - 3 + shift, 'A'));
+    expected += std::string(kWindow - kFirstTextOffset - 3 + shift, 'A') + "\r\n";
+    for (unsigned number = 20; number < 120; number += 10) {
+      image.line(number, bytesOf({178, 34, 200, 34}));
+      expected += std::to_string(number) + " PRINT \"H\"\r\n";
+    }
+    image.endLink();
+    expected += "0 ";
+    EXPECT_EQ(programText(image.bytes()), expected) << shift;
+  }
+}
+
+TEST(Detokenise, ReadsInWindowsAndWritesInRunsOfAtMost64KiB) {
+  ProgramImage image;
+  for (unsigned number = 1; image.bytes().size() < 3 * kWindow + 100; ++number) {
+    image.line(number, bytesOf({144, 196, 144, 196, 144, 196}));  // long keywords
+  }
+  image.endLink();
+  const MemoryFile input(image.bytes());
+  const MemoryFile output{std::string(kHeaderLine)};
+  detokenise(input, output);
+
+  EXPECT_EQ(input.lengthCalls(), 1);
+  // Two reads of the first line number, then windows that follow each other to the end.
+  const auto& reads = input.transfers();
+  ASSERT_GE(reads.size(), 5u);
+  EXPECT_EQ(reads[0], (MemoryFile::Transfer{false, kFirstLineNumberOffset, 1}));
+  EXPECT_EQ(reads[1], (MemoryFile::Transfer{false, kFirstLineNumberOffset + 1, 1}));
+  std::size_t next = kFirstTextOffset;
+  for (std::size_t i = 2; i < reads.size(); ++i) {
+    EXPECT_GE(static_cast<std::size_t>(reads[i].offset), next) << i;
+    EXPECT_LE(reads[i].size, kWindow) << i;
+    next = static_cast<std::size_t>(reads[i].offset) + reads[i].size;
+  }
+  EXPECT_LE(reads.size(), 2 + image.bytes().size() / kWindow + 2);
+  // Runs one after the other behind the header line, none over 64 KiB, each but the last
+  // ending at a multiple of 64 KiB in the file.
+  std::size_t written = kHeaderLine.size();
+  const auto& writes = output.transfers();
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(writes[i].offset), written) << i;
+    EXPECT_LE(writes[i].size, kWindow) << i;
+    written += writes[i].size;
+    if (i + 1 < writes.size()) {
+      EXPECT_EQ(written % kWindow, 0u) << i;
+    }
+  }
+  EXPECT_EQ(written, output.bytes().size());
+  EXPECT_GT(written, 4 * kWindow);
+}
+
+TEST(Detokenise, AFullMediumKeepsEveryByteThatFits) {
+  const std::string image = test::smallImage();
+  const std::string full = convert(image);
+  for (std::size_t limit = kHeaderLine.size(); limit < full.size(); ++limit) {
+    const MemoryFile input(image);
+    MemoryFile output{std::string(kHeaderLine)};
+    output.limitTo(limit);
+    EXPECT_EQ(test::failureOf([&] { detokenise(input, output); }), failures::kDiskFull) << limit;
+    EXPECT_EQ(output.bytes(), full.substr(0, limit)) << limit;
+  }
+}
+
+TEST(Detokenise, EachCallInTheWalkHasItsOwnSite) {
+  // A read refused at each of the walk's reads in turn.
+  struct Refusing : MemoryFile {
+    using MemoryFile::MemoryFile;
+    void readAt(Offset offset, std::string& buffer, CallSite site) const override {
+      if (reads++ == refuse) throw RunFailure(failures::kDeviceIoError, site);
+      MemoryFile::readAt(offset, buffer, site);
+    }
+    int refuse = 0;
+    mutable int reads = 0;
+  };
+  std::vector<std::string> sites;
+  for (int refuse = 0; refuse < 3; ++refuse) {
+    Refusing input(test::smallImage());
+    input.refuse = refuse;
+    const MemoryFile output{std::string(kHeaderLine)};
+    try {
+      detokenise(input, output);
+      ADD_FAILURE() << "no read failed";
+    } catch (const RunFailure& failure) {
+      sites.push_back(callSiteText(failure.site()));
+    }
+  }
+  ASSERT_EQ(sites.size(), 3u);
+  EXPECT_NE(sites[0], sites[1]);  // the two bytes of the first line number
+  EXPECT_NE(sites[1], sites[2]);  // and the window
+  EXPECT_NE(sites[0], sites[2]);
+}
+
+// The walk on real files, as the run makes it.
+TEST(Detokenise, ARefusedWriteEndsTheWalk) {
+  const test::TempDir dir;
+  test::writeFile(dir / "in.vz", test::smallImage());
+  test::writeFile(dir / "out.bas", "");
+  FileTable files;
+  const ByteFile input = files.openOrCreate(dir / "in.vz");
+  // The output is open for reading only, so the first write is refused.
+  const ByteFile readOnly = [&] {
+    ::chmod((dir / "out.bas").c_str(), 0444);
+    return files.openOrCreate(dir / "out.bas");
+  }();
+  EXPECT_EQ(test::failureOf([&] { detokenise(input, readOnly); }), failures::kPathFileAccessError);
+  files.closeAll();
+}
+
+TEST(Detokenise, EveryRealProgramOfTheCorpus) {
+  const std::string corpus = test::corpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "corpus of real programs not found beside the project";
+  const auto names = test::filesIn(corpus + "/basic", ".vz");
+  ASSERT_FALSE(names.empty());
+  const test::TempDir dir;
+  for (const auto& name : names) {
+    const std::string expected =
+        test::readFile(corpus + "/basic/" + name.substr(0, name.size() - 3) + ".bas");
+    // In memory, and on real files.
+    const std::string image = test::readFile(corpus + "/basic/" + name);
+    EXPECT_EQ(convert(image), expected) << name;
+    FileTable files;
+    ::unlink((dir / "out.bas").c_str());
+    const ByteFile input = files.openOrCreate(corpus + "/basic/" + name);
+    const ByteFile output = files.openOrCreate(dir / "out.bas");
+    output.writeAt(0, kHeaderLine);
+    detokenise(input, output);
+    files.closeAll();
+    EXPECT_EQ(test::readFile(dir / "out.bas"), expected) << name;
+  }
+}
+
+}  // namespace
+}  // namespace kelpra
