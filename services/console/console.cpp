@@ -27,7 +27,7 @@ EditedReply edited(const LineEditor& editor) {
 DisplayModel initialDisplay(ConsoleIo& io, const CharacterSet& charset) {
   const DisplaySize size =
       io.hasDisplay() ? io.displaySize().value_or(kUnknownDisplay) : kNoDisplay;
-  return DisplayModel(size.columns, size.rows, charset, io.plainDisplay());
+  return DisplayModel(size.columns, size.rows, charset, io.teletype());
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ Console::Console(ConsoleIo& io)
 
 KeySource Console::keySource() const {
   if (!io_.inputIsConsole()) return KeySource::Redirected;
-  return display_.plain() ? KeySource::PlainTerminal : KeySource::Terminal;
+  return display_.teletype() ? KeySource::Teletype : KeySource::Terminal;
 }
 
 CharacterSet Console::replyCharacters() const {
@@ -59,10 +59,10 @@ bool Console::followTerminal(ReplyEcho* echo, const LineEditor* editor) {
   display_.reshape(size.columns, size.rows, echo ? echo->keptRow() : display_.row());
   std::string out;
   if (echo) {
-    // A plain line cannot be redrawn in place: only a continue, after which other text may
+    // A teletype line cannot be redrawn in place: only a continue, after which other text may
     // stand on it, brings the reply again.
-    if (!display_.plain() || continued) echo->showAfresh(edited(*editor), out);
-  } else if (!display_.plain()) {
+    if (!display_.teletype() || continued) echo->showAfresh(edited(*editor), out);
+  } else if (!display_.teletype()) {
     sequences::hideCursor(out);
     display_.repaint(out);
   }
@@ -76,7 +76,7 @@ void Console::clearScreen() {
   std::string out;
   display_.clear(out);
   // The cursor shows only while the line editor waits for a key.
-  if (!display_.plain()) sequences::hideCursor(out);
+  if (!display_.teletype()) sequences::hideCursor(out);
   io_.writeDisplay(out);
 }
 
@@ -99,10 +99,10 @@ void Console::printLine(std::string_view text) {
 }
 
 void Console::lineEnd() {
-  printPlain("\n");
+  printAsIs("\n");
 }
 
-void Console::printPlain(std::string_view text) {
+void Console::printAsIs(std::string_view text) {
   followTerminal();
   write(text);
 }
@@ -140,7 +140,7 @@ std::string Console::askLine(std::string_view prompt, CallSite site) {
     write(question);
     std::unique_ptr<ReplyEcho> echo;
     if (echoes()) {
-      if (display_.plain()) {
+      if (display_.teletype()) {
         echo = std::make_unique<TeletypeEcho>(display_, shown, replyCharacters());
       } else {
         echo = std::make_unique<ScreenEcho>(display_, start, shown, replyCharacters());
@@ -149,7 +149,7 @@ std::string Console::askLine(std::string_view prompt, CallSite site) {
     const std::string reply = readReply(std::move(echo), site);
     if (auto value = parseReply(reply)) return *value;
     lineEnd();
-    printPlain("Redo from start");
+    printAsIs("Redo from start");
     lineEnd();
   }
 }

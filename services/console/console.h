@@ -39,7 +39,7 @@ class Console {
   // One line end (13 and 10 inside a text are one each).
   void lineEnd();
   // Writes the text where output stands, without the fit rule.
-  void printPlain(std::string_view text);
+  void printAsIs(std::string_view text);
   // Writes the prompt and "? ", reads a reply in the line editor and returns its value,
   // asking again after "Redo from start" while the reply is malformed. Raises RunBreak on
   // the interrupt key and RunFailure kInputPastEndOfFile when a redirected input runs out.

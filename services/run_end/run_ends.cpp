@@ -18,7 +18,7 @@ std::string failureReportText(const RunFailure& failure) {
 
 void RunEnds::writeReport(const RunFailure& failure) {
   console_.lineEnd();
-  console_.printPlain(failureReportText(failure));
+  console_.printAsIs(failureReportText(failure));
   console_.lineEnd();
 }
 
@@ -33,7 +33,7 @@ EndCause RunEnds::reportFailure(const RunFailure& failure) {
 
 EndCause RunEnds::breakRun() {
   console_.discardTypedAhead();
-  console_.printPlain("*Break*");
+  console_.printAsIs("*Break*");
   return endSteps(EndCause::Break);
 }
 
@@ -54,7 +54,7 @@ EndCause RunEnds::endSteps(EndCause cause) {
 
 void RunEnds::waitForAnyKey() {
   console_.lineEnd();
-  console_.printPlain(kKeyWaitText);
+  console_.printAsIs(kKeyWaitText);
   console_.pause(kKeyWaitPauseMilliseconds);
   console_.readAnyKey();
   console_.lineEnd();

@@ -310,12 +310,12 @@ void checkLineEditor(const std::uint8_t* data, std::size_t size) {
     }
   }
   test::ScriptedConsoleIo io(fromTerminal, toTerminal, true, input, display);
-  io.plain = (data[0] & 4) != 0;
+  io.teletypeDisplay = (data[0] & 4) != 0;
   io.utf8 = (data[0] & 8) == 0;
   for (const auto& [at, event] : events) io.at(at, event);
   Console console(io);
   ScreenOracle oracle(display.rows, display.columns);
-  const bool screen = !io.plain;
+  const bool screen = !io.teletypeDisplay;
   const bool echoes = fromTerminal || toTerminal;
   const auto check = [&] {
     if (!screen) return;
@@ -337,8 +337,9 @@ void checkLineEditor(const std::uint8_t* data, std::size_t size) {
   } catch (const RunBreak&) {
   }
   check();
-  if (io.plain) {
-    require(io.display.find('\x1b') == std::string::npos, "no escape sequence on a plain display");
+  if (io.teletypeDisplay) {
+    require(io.display.find('\x1b') == std::string::npos,
+            "no escape sequence on a teletype display");
   }
 }
 

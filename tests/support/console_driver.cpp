@@ -23,7 +23,7 @@ int main() {
       }
     }
   } catch (const kelpra::RunBreak&) {
-    console.printPlain("*Break*");
+    console.printAsIs("*Break*");
     status = 3;
   } catch (const kelpra::RunFailure& failure) {
     status = 10 + failure.number() % 100;

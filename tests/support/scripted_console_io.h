@@ -62,7 +62,7 @@ class ScriptedConsoleIo : public ConsoleIo {
   bool inputIsConsole() const override { return inputIsConsole_; }
   bool outputIsConsole() const override { return outputIsConsole_; }
   bool hasDisplay() const override { return hasDisplay_; }
-  bool plainDisplay() const override { return plain; }
+  bool teletype() const override { return teletypeDisplay; }
   CharacterSet characterSet() const override { return CharacterSet(utf8, testCharacterWidth); }
   void writeDisplay(std::string_view bytes) override {
     if (outputIsConsole_) output.append(bytes);
@@ -107,8 +107,8 @@ class ScriptedConsoleIo : public ConsoleIo {
   bool takeInterrupt() override { return std::exchange(interrupted_, false); }
   void resumeTerminal() override { ++resumes; }
 
-  // Whether the display is plain and takes UTF-8.
-  bool plain = false;
+  // Whether the display is a teletype, and whether it takes UTF-8.
+  bool teletypeDisplay = false;
   bool utf8 = true;
   // Called whenever the console waits for a byte.
   std::function<void()> beforeRead;

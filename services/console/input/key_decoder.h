@@ -13,7 +13,7 @@ enum class KeySource {
   Redirected,
   // A terminal that cannot move the cursor: the same table, with the terminal's Backspace
   // (byte 127) as Backspace.
-  PlainTerminal,
+  Teletype,
   // A terminal: also the escape sequences of the cursor and editing keys (CSI and SS3
   // forms, and those ending in "~") and the control keys Ctrl-A, E, B, F, D and U.
   Terminal,

@@ -6,11 +6,11 @@
 
 namespace kelpra {
 
-DisplayModel::DisplayModel(int width, int rows, CharacterSet charset, bool plain)
+DisplayModel::DisplayModel(int width, int rows, CharacterSet charset, bool teletype)
     : cells_(std::max(rows, 1), Row(std::max(width, 1))),
       width_(std::max(width, 1)),
       charset_(charset),
-      plain_(plain) {}
+      teletype_(teletype) {}
 
 void DisplayModel::setTextArea(std::string& out) const {
   if (textRows() > 1) {
@@ -25,7 +25,7 @@ void DisplayModel::clear(std::string& out) {
   for (auto& row : cells_) row.assign(width_, Cell{});
   row_ = 1;
   column_ = 1;
-  if (plain_) return;
+  if (teletype_) return;
   setTextArea(out);
   sequences::cursorTo(out, 1, 1);
   sequences::eraseDisplay(out);
@@ -51,7 +51,7 @@ void DisplayModel::write(std::string_view text, std::string& out) {
 void DisplayModel::put(std::string_view unit, int columns, std::string& out) {
   const std::vector<Cell> cells = kelpra::cellsOf(unit, columns, width_, charset_);
   const int taken = static_cast<int>(cells.size());
-  if (plain_) {
+  if (teletype_) {
     out += cells.front().glyph;
     column_ += taken;
     return;
@@ -71,7 +71,7 @@ void DisplayModel::scrollTextArea() {
 void DisplayModel::lineEnd(std::string& out) {
   const bool pending = column_ > width_;
   column_ = 1;
-  if (plain_) {
+  if (teletype_) {
     out += "\r\n";
     return;
   }
@@ -96,7 +96,7 @@ void DisplayModel::lineEnd(std::string& out) {
 }
 
 void DisplayModel::moveTo(int row, int column, std::string& out) {
-  if (plain_) return;
+  if (teletype_) return;
   row_ = std::clamp(row, 1, textRows());
   if (column > width_) {
     // The pending-wrap state is reached only by writing the last cell of the row again.
@@ -121,7 +121,7 @@ void DisplayModel::setCells(int row, int column, const std::vector<Cell>& cells)
 }
 
 void DisplayModel::drawRow(int row, const Row& cells, std::string& out) {
-  if (plain_) return;
+  if (teletype_) return;
   Row& shown = cellsOf(row);
   int first = 0;
   while (first < width_ && shown[first].looksLike(cells[first])) ++first;
@@ -163,7 +163,7 @@ void DisplayModel::reshape(int width, int rows, int keepRow) {
 }
 
 void DisplayModel::repaint(std::string& out) {
-  if (plain_) return;
+  if (teletype_) return;
   setTextArea(out);
   sequences::eraseDisplay(out);
   for (int row = 1; row <= textRows(); ++row) {

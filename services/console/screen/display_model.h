@@ -16,11 +16,11 @@ namespace kelpra {
 // appends to `out` the bytes that make the terminal do the same, so model and screen stay in
 // step; the model is what the screen shows.
 //
-// A plain display (one that cannot move its cursor) gets plain lines instead: characters and
+// A teletype display (one that cannot move its cursor) gets lines of text instead: characters and
 // line ends, no escape sequence, no wrapping, no rows; only its column is followed.
 class DisplayModel {
  public:
-  DisplayModel(int width, int rows, CharacterSet charset, bool plain);
+  DisplayModel(int width, int rows, CharacterSet charset, bool teletype);
 
   int width() const { return width_; }
   int rows() const { return static_cast<int>(cells_.size()); }
@@ -28,7 +28,7 @@ class DisplayModel {
   int textRows() const { return rows() > 1 ? rows() - 1 : 1; }
   int row() const { return row_; }
   int column() const { return column_; }
-  bool plain() const { return plain_; }
+  bool teletype() const { return teletype_; }
   const CharacterSet& charset() const { return charset_; }
   // How often the text area has scrolled, so that callers can follow a row upwards.
   std::uint64_t scrolls() const { return scrolls_; }
@@ -48,7 +48,7 @@ class DisplayModel {
   // Makes a row of the text area show the cells, writing only the part that differs; the
   // cursor stands behind what was written.
   void drawRow(int row, const Row& cells, std::string& out);
-  // On a plain display: moves the cursor back by columns with backspaces.
+  // On a teletype display: moves the cursor back by columns with backspaces.
   void backspace(int columns, std::string& out);
 
   // A new size, for the model only: rows and columns are cut or padded, and rows leave at
@@ -73,7 +73,7 @@ class DisplayModel {
   int column_ = 1;
   std::uint64_t scrolls_ = 0;
   CharacterSet charset_;
-  bool plain_;
+  bool teletype_;
 };
 
 }  // namespace kelpra

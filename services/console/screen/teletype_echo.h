@@ -7,7 +7,7 @@
 
 namespace kelpra {
 
-// The echo on a plain display, which cannot move its cursor: characters are echoed as typed,
+// The echo on a teletype display, which cannot move its cursor: characters are echoed as typed,
 // the cursor goes back with backspaces and a deleted character becomes a blank
 // (backspace, blank, backspace). The reply stands on one line, which the terminal may wrap.
 class TeletypeEcho : public ReplyEcho {

@@ -6,7 +6,7 @@
 namespace kelpra {
 
 // The only escape sequences the console sends, all understood by xterm-compatible terminals
-// and the Linux console (a plain display gets none of them):
+// and the Linux console (a teletype display gets none of them):
 //   ESC [ row ; col H     cursor position (CUP)
 //   ESC [ 0 m ESC [ 2 J   normal colours, then erase the whole display (SGR 0, ED 2)
 //   ESC [ K               erase from the cursor to the end of its row (EL 0)
@@ -50,7 +50,7 @@ inline constexpr std::string_view kRestoreThenLineEnd =
     "\x1b[?25h\r\n";
 inline constexpr std::string_view kRestore =
     kRestoreThenLineEnd.substr(0, kRestoreThenLineEnd.size() - 2);
-// The line end alone, for a plain display.
+// The line end alone, for a teletype display.
 inline constexpr std::string_view kLineEnd = kRestoreThenLineEnd.substr(kRestore.size());
 
 }  // namespace sequences

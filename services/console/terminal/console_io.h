@@ -33,8 +33,9 @@ class ConsoleIo {
   // False when no terminal is used for display-only output (and when both channels are
   // redirected, when no terminal is touched at all).
   virtual bool hasDisplay() const = 0;
-  // True when the display cannot move its cursor: it gets plain lines.
-  virtual bool plainDisplay() const = 0;
+  // True when the display is a teletype, which cannot move its cursor: it gets lines of text
+  // and no escape sequence.
+  virtual bool teletype() const = 0;
   // How the display shows characters.
   virtual CharacterSet characterSet() const = 0;
 

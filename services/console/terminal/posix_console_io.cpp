@@ -33,7 +33,7 @@ bool isRegularFile(int fd) {
 }
 
 // A terminal that cannot move its cursor, as in an editor's shell buffer.
-bool plainTerminal() {
+bool teletypeTerminal() {
   const char* term = std::getenv("TERM");
   return term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
 }
@@ -64,7 +64,7 @@ PosixConsoleIo::PosixConsoleIo()
   if (displayFd_ >= 0) {
     std::setlocale(LC_CTYPE, "");
     utf8_ = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
-    plain_ = plainTerminal();
+    teletype_ = teletypeTerminal();
   }
 }
 
@@ -77,7 +77,7 @@ void PosixConsoleIo::restore(bool lineEnd) {
   restored_ = true;
   if (displayUsed_) {
     TerminalRescue::rescueDisplay(-1, {});
-    std::string_view bytes = plain_ ? sequences::kLineEnd : sequences::kRestoreThenLineEnd;
+    std::string_view bytes = teletype_ ? sequences::kLineEnd : sequences::kRestoreThenLineEnd;
     if (!lineEnd) bytes.remove_suffix(sequences::kLineEnd.size());
     writeAll(displayFd_, bytes);
   }
@@ -90,7 +90,7 @@ void PosixConsoleIo::writeDisplay(std::string_view bytes) {
   if (!displayUsed_) {
     displayUsed_ = true;
     TerminalRescue::rescueDisplay(displayFd_,
-                                  plain_ ? sequences::kLineEnd : sequences::kRestoreThenLineEnd);
+                                  teletype_ ? sequences::kLineEnd : sequences::kRestoreThenLineEnd);
   }
   writeAll(displayFd_, bytes);
 }

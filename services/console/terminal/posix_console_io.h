@@ -11,7 +11,8 @@ namespace kelpra {
 // standard output when it is a terminal, else the controlling terminal when the keyboard is
 // read. With both channels redirected no terminal is touched. Raw mode for a keyboard
 // terminal and the run's signal handling last as long as it does; everything it changed is
-// put back when it goes away. A terminal whose TERM is unset, empty or "dumb" is plain.
+// put back when it goes away. A terminal whose TERM is unset, empty or "dumb" is a teletype: it
+// cannot move its cursor.
 class PosixConsoleIo : public ConsoleIo {
  public:
   PosixConsoleIo();
@@ -28,7 +29,7 @@ class PosixConsoleIo : public ConsoleIo {
   bool inputIsConsole() const override { return inputIsConsole_; }
   bool outputIsConsole() const override { return outputIsConsole_; }
   bool hasDisplay() const override { return displayFd_ >= 0; }
-  bool plainDisplay() const override { return plain_; }
+  bool teletype() const override { return teletype_; }
   CharacterSet characterSet() const override;
   void writeDisplay(std::string_view bytes) override;
   void writeOutput(std::string_view bytes) override;
@@ -56,7 +57,7 @@ class PosixConsoleIo : public ConsoleIo {
   bool ownDisplayFd_ = false;
   bool displayUsed_ = false;
   bool utf8_ = false;
-  bool plain_ = false;
+  bool teletype_ = false;
   bool restored_ = false;
 };
 

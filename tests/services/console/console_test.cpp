@@ -219,7 +219,7 @@ TEST(ConsoleDisplay, BreakLeavesTheCursorBehindTheReply) {
   AtTerminal t(typed("AB", kHome, kCtrlC));
   EXPECT_THROW(t.console.askLine("Q"), RunBreak);
   EXPECT_EQ(t.console.display().column(), 6);
-  t.console.printPlain("*Break*");
+  t.console.printAsIs("*Break*");
   EXPECT_EQ(trimmedRow(t.console, 1), "Q? AB*Break*");
 }
 

@@ -130,14 +130,14 @@ TEST(KeyDecoder, ASlowLinkStillGivesTheArrowKey) {
 }
 
 // Each byte of a redirected input is the key of the line editor's table, and nothing more;
-// a plain terminal adds its Backspace (127) and nothing else.
+// a teletype terminal adds its Backspace (127) and nothing else.
 TEST(KeyDecoder, TheTableOfBytesWithoutATerminal) {
   using K = KeyKind;
   const struct {
     const char* what;
     std::string input;
     std::vector<Key> redirected;
-    std::vector<Key> plain;
+    std::vector<Key> teletype;
   } cases[] = {
       {"characters and Backspace",
        typed("ab", redirected::kBackspace, "c", redirected::kEnter),
@@ -156,7 +156,7 @@ TEST(KeyDecoder, TheTableOfBytesWithoutATerminal) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(decode(c.input, KeySource::Redirected), c.redirected) << c.what;
-    EXPECT_EQ(decode(c.input, KeySource::PlainTerminal), c.plain) << c.what;
+    EXPECT_EQ(decode(c.input, KeySource::Teletype), c.teletype) << c.what;
   }
   KeyDecoder decoder(KeySource::Redirected, true);
   decoder.feed(27);
