@@ -22,10 +22,25 @@ else
   echo "test_packages.sh: cannot install ${missing[*]}: run as root, or as a user who may use sudo" >&2
   exit 1
 fi
-wait=(-o DPkg::Lock::Timeout=600)
-if ! { "${sudo[@]}" apt-get "${wait[@]}" update -qq &&
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${wait[@]}" install -y -qq \
-    --no-install-recommends "${missing[@]}"; }; then
+# Runs apt-get, again and again while another install holds one of its locks.
+aptGet() {
+  local deadline=$((SECONDS + 600)) said=0 out
+  while true; do
+    if out=$(DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=60 "$@" 2>&1); then
+      [ -z "$out" ] || printf '%s\n' "$out"
+      return 0
+    fi
+    if grep -qE 'Could not get lock|Unable to lock|Unable to acquire' <<<"$out" && ((SECONDS < deadline)); then
+      ((said)) || echo "test_packages.sh: another install holds the package manager's lock; waiting"
+      said=1
+      sleep 3
+      continue
+    fi
+    printf '%s\n' "$out" >&2
+    return 1
+  done
+}
+if ! { aptGet update -qq && aptGet install -y -qq --no-install-recommends "${missing[@]}"; }; then
   echo "test_packages.sh: apt-get could not install ${missing[*]}" >&2
   exit 1
 fi

@@ -29,6 +29,8 @@ fi
 printf '\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\360\000\000\351\172\012\000\262\040\042HI\042\000\000\000' \
   >"$work/GAME.VZ"
 printf '%s\r\n%s\r\n' "$work/GAME.VZ" "$work/GAME.BAS" >"$work/replies"
+# A fresh machine has no generator chosen in its environment.
+unset CMAKE_GENERATOR
 if ! PATH="$work/bin" make -C "$work/src" run <"$work/replies" >"$work/make.log" 2>&1; then
   echo "make run failed:"
   cat "$work/make.log"
