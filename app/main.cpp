@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
 
 #include "converter/conversion_run.h"
 #include "services/console/console.h"
 #include "services/console/terminal/posix_console_io.h"
-#include "services/core/failure_table.h"
+#include "services/core/run_outcome.h"
 #include "services/files/file_table.h"
+#include "services/files/posix_file_system.h"
 #include "services/run_end/run_ends.h"
 
 namespace {
@@ -34,13 +34,15 @@ void occupyStandardDescriptors() {
   }
 }
 
-int exitStatus(kelpra::EndCause cause, kelpra::RunOutcome outcome) {
-  switch (cause) {
-    case kelpra::EndCause::Normal:
-      return outcome == kelpra::RunOutcome::Converted ? kConverted : kRejected;
-    case kelpra::EndCause::Failure:
+int exitStatus(kelpra::RunOutcome outcome) {
+  switch (outcome) {
+    case kelpra::RunOutcome::Converted:
+      return kConverted;
+    case kelpra::RunOutcome::Rejected:
+      return kRejected;
+    case kelpra::RunOutcome::Failed:
       return kFailed;
-    case kelpra::EndCause::Break:
+    case kelpra::RunOutcome::Broken:
       break;
   }
   return kBroken;
@@ -57,23 +59,11 @@ int main() {
     kelpra::PosixConsoleIo io;
     const bool interactiveConsole = io.inputIsConsole() && io.outputIsConsole();
     kelpra::Console console(io);
-    kelpra::FileTable files;
+    kelpra::PosixFileSystem fileSystem;
+    kelpra::FileTable files(fileSystem);
     kelpra::RunEnds ends(console, files, interactiveConsole);
     try {
-      auto outcome = kelpra::RunOutcome::Rejected;
-      kelpra::EndCause cause;
-      try {
-        outcome = kelpra::runConversion(console, files);
-        cause = ends.endRun();
-      } catch (const kelpra::RunFailure& failure) {
-        cause = ends.reportFailure(failure);
-      } catch (const kelpra::RunBreak&) {
-        cause = ends.breakRun();
-      } catch (const std::bad_alloc&) {
-        cause = ends.reportFailure(
-            kelpra::RunFailure(kelpra::failures::kOutOfMemory, kelpra::CallSite::current()));
-      }
-      status = exitStatus(cause, outcome);
+      status = exitStatus(ends.endOf([&] { return kelpra::runConversion(console, files); }));
       signal = io.terminatingSignal();
     } catch (const kelpra::RunSignal& caught) {
       signal = caught.signal;

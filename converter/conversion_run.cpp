@@ -1,5 +1,6 @@
 #include "converter/conversion_run.h"
 
+#include <optional>
 #include <string>
 
 #include "converter/detokeniser.h"
@@ -18,39 +19,42 @@ RunOutcome runConversion(Console& console, FileTable& files) {
   console.printLine("");
   console.printLine("");
   const std::string inputName = console.askLine("Name of .VZ file to convert");
+  // Each name is resolved once: the check below and the opens use the same resolution.
+  const ResolvedName input = files.resolve(inputName);
   console.printLine("");
   console.printLine("");
-  std::string outputName = console.askLine(kOutputPrompt);
+  ResolvedName output = files.resolve(console.askLine(kOutputPrompt));
   // Replacing the output must never touch the input.
-  while (namesSameFile(inputName, outputName)) {
+  while (namesSameFile(input, output)) {
     console.printLine("");
     console.printLine("Output file must differ from the input file");
-    outputName = console.askLine(kOutputPrompt);
+    output = files.resolve(console.askLine(kOutputPrompt));
   }
 
-  // The input first: when it cannot be opened, the output stays as it was. The output is
-  // then emptied in place, or created; no other file is touched.
-  const ByteFile input = files.openOrCreate(inputName);
-  const ByteFile output = files.openEmptied(outputName);
-  output.writeAt(0, kHeaderLine);
+  // The input first, with its type byte: only a BASIC program image opens the output.
+  const std::optional<ByteFile> inputFile = files.openToRead(input);
   std::string type(1, '\0');
-  input.readAt(kTypeOffset, type);
-  console.printLine("");
-  console.printLine("");
-
+  if (inputFile) inputFile->readAt(kTypeOffset, type);
   if (static_cast<unsigned char>(type[0]) != kBasicProgramType) {
+    console.printLine("");
+    console.printLine("");
     console.printText("\a\a\a");
     console.printText(inputName);
     console.printLine(" IS NOT a .VZ basic format file!!!");
     return RunOutcome::Rejected;
   }
 
+  // The output is emptied in place, or created; no other file is touched.
+  const ByteFile outputFile = files.openEmptied(output);
+  outputFile.writeAt(0, kHeaderLine);
+  console.printLine("");
+  console.printLine("");
   console.printLine("");
   console.printLine("");
   console.printLine("Converting .VZ file to .BAS file");
-  detokenise(input, output);
-  files.close(input);
-  files.close(output);
+  detokenise(*inputFile, outputFile);
+  files.close(*inputFile);
+  files.close(outputFile);
   return RunOutcome::Converted;
 }
 

@@ -1,20 +1,16 @@
 #pragma once
 
 #include "services/console/console.h"
+#include "services/core/run_outcome.h"
 #include "services/files/file_table.h"
 
 namespace kelpra {
 
-// How a run that was not cut short ended.
-enum class RunOutcome {
-  // The program text was written and both files are closed.
-  Converted,
-  // The input is no BASIC program image; both files are still open.
-  Rejected,
-};
-
-// One run: the greeting, the two questions, the input opened and the output emptied to hold
-// the header line, the type test, then the rejection line or the conversion.
+// One run: the greeting and the two questions, then the input opened and its type byte
+// read. A BASIC program image is converted into the output, emptied to hold the header line
+// and the program text; anything else (no file at all included) gets the rejection line and
+// leaves the output as it was. Gives Converted with both files closed, or Rejected with the
+// input still open when there was one.
 RunOutcome runConversion(Console& console, FileTable& files);
 
 }  // namespace kelpra

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "converter/vz_image.h"
+#include "services/core/run_failure.h"
 #include "services/core/terminating_signal.h"
 
 namespace kelpra {
@@ -20,9 +21,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kLongestText = 8;
 // The most text one line number gives: five digits and a blank.
 constexpr std::size_t kLongestLineNumberText = 6;
-// How much of the input one read takes, and how much text one write hands on.
-constexpr std::int64_t kWindowSize = 64 * 1024;
-constexpr std::size_t kRunSize = 64 * 1024;
+constexpr std::int64_t kWindowSize = kBlockSize;
+constexpr std::size_t kRunSize = kBlockSize;
 
 // Offsets are counted exactly; one beyond the valid range is refused by the transfer itself.
 Offset toOffset(std::int64_t offset) {
@@ -142,12 +142,27 @@ class OutputRuns {
     while (used_ != 0) handOn(site);
   }
 
+  // After the walk was cut short: writes all that is still collected, unless the output
+  // itself refused a write. A failure now is not raised: the one that cut the walk short is.
+  void finishAfterCut(CallSite site = CallSite::current()) {
+    if (refused_) return;
+    try {
+      finish(site);
+    } catch (const RunFailure&) {
+    }
+  }
+
   // Writes the run collected so far, if any, up to the end of its block; the call site is
   // the caller's.
   void handOn(CallSite site = CallSite::current()) {
     if (used_ == 0) return;
     const std::size_t size = std::min(used_, capacity());
-    output_.writeAt(toOffset(offset_), std::string_view(run_.get(), size), site);
+    try {
+      output_.writeAt(toOffset(offset_), std::string_view(run_.get(), size), site);
+    } catch (...) {
+      refused_ = true;
+      throw;
+    }
     offset_ += static_cast<std::int64_t>(size);
     used_ -= size;
     std::memmove(run_.get(), run_.get() + size, used_);
@@ -166,6 +181,8 @@ class OutputRuns {
   std::int64_t offset_;
   std::unique_ptr<char[]> run_;
   std::size_t used_ = 0;
+  // A write of the output failed.
+  bool refused_ = false;
 };
 
 // The input read ahead in windows, each one read, so that every byte is read once. Before a
@@ -235,11 +252,10 @@ void translateByte(unsigned char byte, bool& inString, const KeywordTable& keywo
   text.push_back(static_cast<char>(code));
 }
 
-void detokenise(const ByteSource& input, const ByteSink& output) {
-  const KeywordTable keywords;
-  const TextTable texts(keywords);
-  OutputRuns out(output, static_cast<std::int64_t>(kHeaderLine.size()));
+namespace {
 
+// The walk itself, from the first line number to the input's length, into the runs.
+void walk(const ByteSource& input, const TextTable& texts, OutputRuns& out) {
   out.putLineNumber(lineNumberAt(input, kFirstLineNumberOffset));
   const std::int64_t length = input.length();
   InputWindows in(input, length);
@@ -272,7 +288,7 @@ void detokenise(const ByteSource& input, const ByteSink& output) {
         at = putLineEnd(at);
         inString = false;
         at = putLineNumberText(
-            at, byte[kTerminatorToLineNumber] + 256u * byte[kTerminatorToLineNumber + 1]);
+            at, lineNumberOf(byte[kTerminatorToLineNumber], byte[kTerminatorToLineNumber + 1]));
         byte += kTerminatorToRecordText;
       }
       *stop = kept;
@@ -285,10 +301,26 @@ void detokenise(const ByteSource& input, const ByteSink& output) {
     out.put(kLineEnd);
     // Each line is tokenised on its own: a string left open ends with its line.
     inString = false;
-    const unsigned low = in.at(offset + kTerminatorToLineNumber);
-    const unsigned high = in.at(offset + kTerminatorToLineNumber + 1);
-    out.putLineNumber(low + 256 * high);
+    const unsigned char low = in.at(offset + kTerminatorToLineNumber);
+    const unsigned char high = in.at(offset + kTerminatorToLineNumber + 1);
+    out.putLineNumber(lineNumberOf(low, high));
     offset += kTerminatorToRecordText;
+  }
+}
+
+}  // namespace
+
+void detokenise(const ByteSource& input, const ByteSink& output) {
+  const KeywordTable keywords;
+  const TextTable texts(keywords);
+  OutputRuns out(output, static_cast<std::int64_t>(kHeaderLine.size()));
+  try {
+    walk(input, texts, out);
+  } catch (...) {
+    // Whatever cuts the walk short (a failed read, a terminating signal, the end of the
+    // offsets), the text translated before it is written first.
+    out.finishAfterCut();
+    throw;
   }
   out.finish();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "converter/keyword_table.h"
@@ -7,11 +8,16 @@
 
 namespace kelpra {
 
+// How much of the input one read of the walk takes, and how much text one write hands on: the
+// runs of text end at multiples of it in the output file.
+inline constexpr std::size_t kBlockSize = 64 * 1024;
+
 // Writes the program text of the image in the input behind the header line of the output:
 // one pass over every byte from the first text byte to the input's length. The input is read
-// in windows of up to 64 KiB, one read each, and the text handed to the output in runs of up
-// to 64 KiB, one write each, that end at multiples of 64 KiB in the file. Before each window
-// a terminating signal ends the walk.
+// in windows of up to kBlockSize bytes, one read each, and the text handed to the output in
+// runs of up to kBlockSize bytes, one write each, every one but the last ending at a multiple
+// of kBlockSize in the file. Before each window a terminating signal ends the walk. Whatever
+// ends it, all text translated before is written, unless writing is what failed.
 void detokenise(const ByteSource& input, const ByteSink& output);
 
 // The text of one text byte (never 0): a keyword with its blank, "TAB(", or one character.

@@ -10,7 +10,7 @@ unsigned lineNumberAt(const ByteSource& input, Offset offset) {
   input.readAt(offset, low);
   // The first read refuses every offset past the last valid one, so this cannot overflow.
   input.readAt(offset + 1, high);
-  return static_cast<unsigned char>(low[0]) + 256u * static_cast<unsigned char>(high[0]);
+  return lineNumberOf(static_cast<unsigned char>(low[0]), static_cast<unsigned char>(high[0]));
 }
 
 }  // namespace kelpra

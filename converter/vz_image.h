@@ -27,8 +27,12 @@ constexpr Offset kTerminatorToRecordText = kTerminatorToLineNumber + kLineNumber
 constexpr std::string_view kHeaderLine =
     "0  'Graphics characters are represented by ~ and inverse text is converted to normal\n";
 
-// The unsigned 16-bit line number at the offset (low byte first), read as two bytes with two
-// reads.
+// The unsigned 16-bit line number of its two bytes, low byte first: low + 256 * high.
+constexpr unsigned lineNumberOf(unsigned char low, unsigned char high) {
+  return low + 256u * high;
+}
+
+// The line number at the offset, read as two bytes with two reads.
 unsigned lineNumberAt(const ByteSource& input, Offset offset);
 
 }  // namespace kelpra

@@ -1,14 +1,11 @@
 #include "services/files/byte_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 #include "services/core/failure_table.h"
 #include "services/core/run_failure.h"
-#include "services/core/system_call.h"
 #include "services/files/file_table.h"
 #include "services/files/system_failures.h"
 
@@ -22,51 +19,41 @@ void checkOffset(Offset offset, const CallSite& site) {
 
 }  // namespace
 
-bool ByteFile::isOpen() const {
-  return table_ != nullptr && table_->descriptorOf(id_).has_value();
-}
-
-int ByteFile::descriptor(const CallSite& site) const {
+int ByteFile::handle(const CallSite& site) const {
   if (table_ != nullptr) {
-    if (const auto fd = table_->descriptorOf(id_)) return *fd;
+    if (const auto handle = table_->handleOf(id_)) return *handle;
   }
   throw RunFailure(failures::kBadFileNameOrNumber, site);
 }
 
 void ByteFile::readAt(Offset offset, std::string& buffer, CallSite site) const {
   checkOffset(offset, site);
-  const int fd = descriptor(site);
+  const int file = handle(site);
   if (buffer.empty()) return;
-  const auto got =
-      retryInterrupted([&] { return ::pread(fd, buffer.data(), buffer.size(), offset); });
+  const auto got = table_->fileSystem().readAt(file, offset, buffer.data(), buffer.size());
   if (!got.ok()) throw RunFailure(failureForSystemError(FileStep::Read, got.error), site);
-  std::fill(buffer.begin() + got.value, buffer.end(), '\0');
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got.value), buffer.end(), '\0');
 }
 
 void ByteFile::writeAt(Offset offset, std::string_view bytes, CallSite site) const {
   checkOffset(offset, site);
-  const int fd = descriptor(site);
+  const int file = handle(site);
   if (bytes.empty()) return;
-  const auto put =
-      retryInterrupted([&] { return ::pwrite(fd, bytes.data(), bytes.size(), offset); });
-  if (put.ok() && static_cast<std::size_t>(put.value) == bytes.size()) return;
+  const auto put = table_->fileSystem().writeAt(file, offset, bytes.data(), bytes.size());
+  if (put.ok() && put.value == bytes.size()) return;
   // A write that the medium took only in part is a full medium.
-  const int error = put.ok() ? ENOSPC : put.error;
-  const int failure = failureForSystemError(FileStep::Write, error);
+  const int failure = failureForSystemError(FileStep::Write, put.ok() ? ENOSPC : put.error);
   // The medium is full: the file is closed at once, keeping what it took.
   if (failure == failures::kDiskFull) table_->closeSilently(id_);
   throw RunFailure(failure, site);
 }
 
 std::int32_t ByteFile::length(CallSite site) const {
-  const int fd = descriptor(site);
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    const int error = errno;
-    throw RunFailure(failureForSystemError(FileStep::Read, error), site);
-  }
+  const int file = handle(site);
+  const auto status = table_->fileSystem().status(file);
+  if (!status.ok()) throw RunFailure(failureForSystemError(FileStep::Read, status.error), site);
   return static_cast<std::int32_t>(
-      std::min<off_t>(st.st_size, std::numeric_limits<std::int32_t>::max()));
+      std::min<std::int64_t>(status.value.size, std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace kelpra

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kelpra {
 
@@ -15,36 +14,28 @@ struct SplitName {
 };
 SplitName splitName(std::string_view name);
 
-// True when the text holds "*" or "?".
-bool hasWildcard(std::string_view text);
-
 // ASCII letters compare without regard to case; every other byte compares as itself.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
-// "*" matches any run of bytes, "?" any one byte, letters without regard to case.
-bool matchesPattern(std::string_view pattern, std::string_view name);
-
-// The failure number that a name gets before the file system is asked, if any.
+// The failure number that a name to open gets before the file system is asked, if any: an
+// empty name, a byte below 32, or "*" or "?" in its last component.
 std::optional<int> openNameFailure(std::string_view name);
-std::optional<int> deleteNameFailure(std::string_view name);
 
-// A name as found on disk: each component that does not exist as typed is replaced by the
-// first entry of its directory, in byte order, that equals it without regard to case.
-struct FoundName {
-  std::string path;
-  // The last component exists (possibly as a dangling link).
-  bool exists = false;
-  // The errno that stopped the lookup; none when it went through.
-  std::optional<int> error;
-};
-FoundName findName(std::string_view name);
+// The entry of a directory that a component names without regard to case, picked from the
+// entries as the directory lists them, in any order, without keeping or sorting them: the
+// entry equal to the component wins, else the first in byte order of those equal to it
+// without regard to case.
+class CaseBlindMatch {
+ public:
+  explicit CaseBlindMatch(std::string_view component) : component_(component) {}
 
-// The entries of a directory other than "." and "..", in byte order.
-struct Listing {
-  std::vector<std::string> entries;
-  // The errno of a directory that could not be read.
-  std::optional<int> error;
+  // Takes one entry; false once the exact match has come, when no other can win.
+  bool offer(std::string_view entry);
+  const std::optional<std::string>& best() const { return best_; }
+
+ private:
+  std::string component_;
+  std::optional<std::string> best_;
 };
-Listing listDirectory(const std::string& directory);
 
 }  // namespace kelpra

@@ -1,16 +1,9 @@
 #include "services/files/file_table.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <vector>
 
 #include "services/core/failure_table.h"
 #include "services/core/run_failure.h"
-#include "services/core/system_call.h"
-#include "services/files/file_names.h"
 #include "services/files/system_failures.h"
 
 namespace kelpra {
@@ -19,198 +12,130 @@ namespace {
 
 using namespace failures;
 
-// Opening never blocks and never makes a terminal the controlling one.
-constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-
-int openFlags(Access access) {
-  switch (access) {
-    case Access::ReadWrite:
-      return O_RDWR;
-    case Access::WriteOnly:
-      return O_WRONLY;
-    case Access::ReadOnly:
-      break;
-  }
-  return O_RDONLY;
-}
-
 // Only regular files are opened: a directory is an access error, anything else (a device, a
 // FIFO, a socket) cannot take transfers at offsets.
-std::optional<int> kindFailure(const struct stat& st) {
-  if (S_ISREG(st.st_mode)) return std::nullopt;
-  return S_ISDIR(st.st_mode) ? kPathFileAccessError : kBadFileMode;
+std::optional<int> kindFailure(const FileStatus& status) {
+  switch (status.kind) {
+    case FileKind::Regular:
+      return std::nullopt;
+    case FileKind::Directory:
+      return kPathFileAccessError;
+    case FileKind::Link:
+    case FileKind::Other:
+      break;
+  }
+  return kBadFileMode;
 }
 
 // Write permission granted to nobody makes a file read-only for every user, root included.
-bool isWriteProtected(const struct stat& st) {
-  return (st.st_mode & 0222) == 0;
+bool isWriteProtected(const FileStatus& status) {
+  return (status.mode & 0222) == 0;
 }
 
-// Why the running user may not write the file, if so: its mode grants write to nobody (so
-// that root too leaves it alone), its permissions refuse this user, or its medium is
-// write-protected.
-std::optional<int> writeRefusal(const std::string& path, const struct stat& st) {
-  if (isWriteProtected(st)) return kPathFileAccessError;
-  const auto allowed =
-      retryInterrupted([&] { return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS); });
-  if (allowed.ok()) return std::nullopt;
-  switch (allowed.error) {
-    case EACCES:
-    case EPERM:
-      return kPathFileAccessError;
-    case EROFS:
-      return kPermissionDenied;
-    default:
-      return failureForSystemError(FileStep::Open, allowed.error);
+// Raises the failure of a name that cannot be opened as it stands.
+void raiseUnopenable(const ResolvedName& name, const CallSite& site) {
+  if (name.failure) throw RunFailure(*name.failure, site);
+  if (name.file) {
+    if (const auto failure = kindFailure(*name.file)) throw RunFailure(*failure, site);
   }
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// The name as found on disk; a lookup stopped on the way raises its failure.
-FoundName findOrFail(std::string_view name, const CallSite& site) {
-  FoundName found = findName(name);
-  if (found.error) {
-    throw RunFailure(failureForSystemError(FileStep::Lookup, *found.error), site);
-  }
-  return found;
-}
-
-// A name to open, found on disk, and the status of the file it leads to (none when it leads
-// to nothing yet). A name refused as it stands, or a lookup that fails, raises its failure.
-struct NameToOpen {
-  std::string path;
-  std::optional<struct stat> status;
-};
-
-NameToOpen findToOpen(std::string_view name, const CallSite& site) {
-  if (const auto failure = openNameFailure(name)) throw RunFailure(*failure, site);
-  NameToOpen found{findOrFail(name, site).path, std::nullopt};
-  struct stat st;
-  const auto status = retryInterrupted([&] { return ::stat(found.path.c_str(), &st); });
-  if (status.ok()) {
-    found.status = st;
-  } else if (status.error != ENOENT) {
-    throw RunFailure(failureForSystemError(FileStep::Open, status.error), site);
-  }
-  return found;
 }
 
 }  // namespace
 
 FileTable::~FileTable() {
-  for (const auto& [id, file] : open_) ::close(file.fd);
+  for (const auto& [id, file] : open_) fileSystem_.close(file.handle);
 }
 
-std::optional<int> FileTable::descriptorOf(std::uint64_t id) const {
+ResolvedName FileTable::resolve(std::string_view name) const {
+  return resolveName(fileSystem_, name);
+}
+
+std::optional<FileSystem::Handle> FileTable::handleOf(std::uint64_t id) const {
   const auto entry = open_.find(id);
   if (entry == open_.end()) return std::nullopt;
-  return entry->second.fd;
+  return entry->second.handle;
 }
 
 void FileTable::closeSilently(std::uint64_t id) {
   const auto entry = open_.find(id);
   if (entry == open_.end()) return;
-  ::close(entry->second.fd);
+  fileSystem_.close(entry->second.handle);
   open_.erase(entry);
 }
 
-ByteFile FileTable::openOrCreate(std::string_view name, CallSite site) {
-  const NameToOpen found = findToOpen(name, site);
-  const std::string& path = found.path;
-
-  Access access = Access::ReadWrite;
-  struct stat st;
-  if (found.status) {
-    if (const auto failure = kindFailure(*found.status)) throw RunFailure(*failure, site);
-    if (isWriteProtected(*found.status)) access = Access::ReadOnly;
-  } else {
-    // Missing (or a link to nothing): create it empty, as an ordinary writable file.
-    const auto created = retryInterrupted(
-        [&] { return ::open(path.c_str(), O_CREAT | O_WRONLY | kOpenFlags, 0666); });
-    if (!created.ok()) {
-      throw RunFailure(failureForSystemError(FileStep::Create, created.error), site);
-    }
-    ::close(created.value);
-  }
-
+std::optional<ByteFile> FileTable::openToRead(const ResolvedName& name, CallSite site) {
+  raiseUnopenable(name, site);
+  if (!name.file) return std::nullopt;
+  Access access = isWriteProtected(*name.file) ? Access::ReadOnly : Access::ReadWrite;
   while (true) {
-    const auto opened =
-        retryInterrupted([&] { return ::open(path.c_str(), openFlags(access) | kOpenFlags); });
-    if (opened.ok()) {
-      // What was opened is checked again: the name may have changed hands since the look.
-      const auto failure =
-          ::fstat(opened.value, &st) == 0 ? kindFailure(st) : std::optional(kPathFileAccessError);
-      if (failure) {
-        ::close(opened.value);
-        throw RunFailure(*failure, site);
-      }
-      return enter(opened.value, access, path, st);
-    }
+    const auto opened = fileSystem_.open(name.path, access, false);
+    if (opened.ok()) return enter(opened.value, checkOpened(opened.value, name, site));
     if (!isAccessRefusal(opened.error)) {
       throw RunFailure(failureForSystemError(FileStep::Open, opened.error), site);
     }
+    // A file that may be written but not read is no input.
     if (access == Access::ReadOnly) throw RunFailure(kPathFileAccessError, site);
-    access = access == Access::ReadWrite ? Access::WriteOnly : Access::ReadOnly;
+    access = Access::ReadOnly;
   }
 }
 
-ByteFile FileTable::openEmptied(std::string_view name, CallSite site) {
-  const NameToOpen found = findToOpen(name, site);
-  const std::string& path = found.path;
-  const bool existed = found.status.has_value();
+ByteFile FileTable::openEmptied(const ResolvedName& name, CallSite site) {
+  raiseUnopenable(name, site);
+  const bool existed = name.file.has_value();
   if (existed) {
-    const struct stat& before = *found.status;
-    if (const auto failure = kindFailure(before)) throw RunFailure(*failure, site);
-    if (isOpen(before.st_dev, before.st_ino)) throw RunFailure(kFileAlreadyOpen, site);
-    if (const auto failure = writeRefusal(path, before)) throw RunFailure(*failure, site);
+    if (isOpen(name.file->identity)) throw RunFailure(kFileAlreadyOpen, site);
+    if (isWriteProtected(*name.file)) throw RunFailure(kPathFileAccessError, site);
   }
-
-  // Missing, or a link to nothing: created where the name leads, as an ordinary writable
-  // file. No O_TRUNC: nothing is emptied before it has been checked.
-  const int create = existed ? 0 : O_CREAT;
-  Access access = Access::ReadWrite;
-  const auto openWith = [&] {
-    return retryInterrupted(
-        [&] { return ::open(path.c_str(), openFlags(access) | create | kOpenFlags, 0666); });
-  };
-  auto opened = openWith();
+  // Opened without emptying: nothing is emptied before what was opened has been checked.
+  auto opened = fileSystem_.open(name.path, Access::ReadWrite, !existed);
   if (!opened.ok() && isAccessRefusal(opened.error)) {
-    access = Access::WriteOnly;
-    opened = openWith();
+    opened = fileSystem_.open(name.path, Access::WriteOnly, !existed);
   }
   if (!opened.ok()) {
-    const FileStep step = existed ? FileStep::Open : FileStep::Create;
+    const FileStep step = existed ? FileStep::Rewrite : FileStep::Create;
     throw RunFailure(failureForSystemError(step, opened.error), site);
   }
-
-  // What was opened is checked again before it is emptied: the name may have changed hands.
-  const int fd = opened.value;
-  struct stat st;
-  std::optional<int> failure;
-  if (::fstat(fd, &st) != 0) {
-    failure = kPathFileAccessError;
-  } else if (const auto kind = kindFailure(st)) {
-    failure = kind;
-  } else if (existed ? !sameFile(st, *found.status) : isOpen(st.st_dev, st.st_ino)) {
-    failure = existed ? kPathFileAccessError : kFileAlreadyOpen;
-  } else if (st.st_size != 0) {
-    const auto emptied = retryInterrupted([&] { return ::ftruncate(fd, 0); });
-    if (!emptied.ok()) failure = failureForSystemError(FileStep::Write, emptied.error);
+  const FileSystem::Handle handle = opened.value;
+  const FileStatus status = checkOpened(handle, name, site);
+  int failure = 0;
+  if (isOpen(status.identity)) {
+    failure = kFileAlreadyOpen;
+  } else if (status.size != 0) {
+    if (const int error = fileSystem_.truncate(handle)) {
+      failure = failureForSystemError(FileStep::Write, error);
+    }
   }
-  if (failure) {
-    ::close(fd);
-    throw RunFailure(*failure, site);
+  if (failure != 0) {
+    fileSystem_.close(handle);
+    throw RunFailure(failure, site);
   }
-  return enter(fd, access, path, st);
+  return enter(handle, status);
 }
 
-ByteFile FileTable::enter(int fd, Access access, std::string name, const struct stat& st) {
+FileStatus FileTable::checkOpened(FileSystem::Handle handle, const ResolvedName& name,
+                                  const CallSite& site) {
+  const auto status = fileSystem_.status(handle);
+  std::optional<int> failure;
+  if (!status.ok()) {
+    failure = kPathFileAccessError;
+  } else if (const auto kind = kindFailure(status.value)) {
+    failure = kind;
+  } else if (name.file ? status.value.identity != name.file->identity : status.value.size != 0) {
+    // The name leads elsewhere than when it was resolved: to another file, or, where nothing
+    // stood, to a file that holds something.
+    failure = kPathFileAccessError;
+  }
+  if (failure) {
+    fileSystem_.close(handle);
+    throw RunFailure(*failure, site);
+  }
+  return status.value;
+}
+
+ByteFile FileTable::enter(FileSystem::Handle handle, const FileStatus& status) {
   const std::uint64_t id = nextId_++;
-  open_.emplace(id, OpenFile{fd, st.st_dev, st.st_ino});
-  return ByteFile(this, id, access, std::move(name));
+  open_.emplace(id, OpenFile{handle, status.identity});
+  return ByteFile(this, id);
 }
 
 void FileTable::close(const ByteFile& file, CallSite site) {
@@ -224,71 +149,16 @@ void FileTable::closeAll(CallSite site) {
 }
 
 void FileTable::closeEntry(Entry entry, const CallSite& site) {
-  const int fd = entry->second.fd;
+  const FileSystem::Handle handle = entry->second.handle;
   open_.erase(entry);
-  // After EINTR the descriptor is gone on this platform: no retry.
-  if (::close(fd) == 0) return;
-  const int error = errno;
-  if (error != EINTR) throw RunFailure(failureForSystemError(FileStep::Close, error), site);
+  if (const int error = fileSystem_.close(handle)) {
+    throw RunFailure(failureForSystemError(FileStep::Close, error), site);
+  }
 }
 
-bool FileTable::isOpen(dev_t device, ino_t inode) const {
-  return std::any_of(open_.begin(), open_.end(), [&](const auto& entry) {
-    return entry.second.device == device && entry.second.inode == inode;
-  });
-}
-
-void FileTable::deleteFile(std::string_view name, CallSite site) {
-  if (const auto failure = deleteNameFailure(name)) throw RunFailure(*failure, site);
-  const SplitName split = splitName(name);
-
-  std::vector<std::string> candidates;
-  if (hasWildcard(split.last)) {
-    std::string directory = split.directory;
-    if (!directory.empty()) {
-      directory = findOrFail(directory, site).path;
-    }
-    const Listing listing = listDirectory(directory.empty() ? std::string(".") : directory);
-    if (listing.error) {
-      throw RunFailure(failureForSystemError(FileStep::Lookup, *listing.error), site);
-    }
-    for (const auto& entry : listing.entries) {
-      if (matchesPattern(split.last, entry)) candidates.push_back(directory + entry);
-    }
-  } else {
-    const FoundName found = findOrFail(name, site);
-    if (found.exists) candidates.push_back(found.path);
-  }
-
-  bool matched = false;
-  for (const auto& path : candidates) {
-    struct stat link;
-    struct stat target;
-    if (::lstat(path.c_str(), &link) != 0) continue;
-    const bool hasTarget = ::stat(path.c_str(), &target) == 0;
-    if (S_ISLNK(link.st_mode)) {
-      if (hasTarget && S_ISDIR(target.st_mode)) continue;
-    } else {
-      // Directories never match; other things that are not files are never touched.
-      if (S_ISDIR(link.st_mode)) continue;
-      if (!S_ISREG(link.st_mode)) throw RunFailure(kBadFileMode, site);
-    }
-    matched = true;
-    if (hasTarget && isOpen(target.st_dev, target.st_ino)) {
-      throw RunFailure(kFileAlreadyOpen, site);
-    }
-    if (!S_ISLNK(link.st_mode)) {
-      // A file this user may not write is read-only to them: it is not deleted either. A
-      // write-protected medium is left to the deletion's own refusal.
-      const auto refusal = writeRefusal(path, link);
-      if (refusal == kPathFileAccessError) throw RunFailure(kPathFileAccessError, site);
-    }
-    const auto removed = retryInterrupted([&] { return ::unlink(path.c_str()); });
-    if (!removed.ok()) {
-      throw RunFailure(failureForSystemError(FileStep::Delete, removed.error), site);
-    }
-  }
-  if (!matched) throw RunFailure(kFileNotFound, site);
+bool FileTable::isOpen(const FileIdentity& identity) const {
+  return std::any_of(open_.begin(), open_.end(),
+                     [&](const auto& entry) { return entry.second.identity == identity; });
 }
 
 }  // namespace kelpra

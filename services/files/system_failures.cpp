@@ -8,6 +8,15 @@ namespace kelpra {
 
 using namespace failures;
 
+namespace {
+
+// The steps that write to the medium's directory or to a file kept on it.
+bool writesTheMedium(FileStep step) {
+  return step == FileStep::Create || step == FileStep::Rewrite;
+}
+
+}  // namespace
+
 bool isAccessRefusal(int error) {
   // A busy executable refuses only write access; a read-only medium refuses it too.
   return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
@@ -26,8 +35,7 @@ int failureForSystemError(FileStep step, int error) {
       return kPermissionDenied;
     case EROFS:
       // A write-protected medium.
-      return step == FileStep::Create || step == FileStep::Delete ? kPermissionDenied
-                                                                  : kPathFileAccessError;
+      return writesTheMedium(step) ? kPermissionDenied : kPathFileAccessError;
     case ENOSPC:
     case EDQUOT:
       if (step == FileStep::Create) return kTooManyFiles;
@@ -37,16 +45,11 @@ int failureForSystemError(FileStep step, int error) {
       return step == FileStep::Write ? kDiskFull : kPathFileAccessError;
     case ENOENT:
       if (step == FileStep::Lookup) return kPathNotFound;
-      if (step == FileStep::Open || step == FileStep::Create || step == FileStep::Delete) {
-        return kFileNotFound;
-      }
-      return kPathFileAccessError;
-    case EACCES:
-    case EPERM:
+      if (step == FileStep::Open || writesTheMedium(step)) return kFileNotFound;
       return kPathFileAccessError;
     default:
-      // A deletion that fails for any other reason counts as not found.
-      return step == FileStep::Delete ? kFileNotFound : kPathFileAccessError;
+      // EACCES, EPERM, no descriptor left, and every other refusal.
+      return kPathFileAccessError;
   }
 }
 

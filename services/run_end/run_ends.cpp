@@ -1,5 +1,7 @@
 #include "services/run_end/run_ends.h"
 
+#include <new>
+
 #include "services/core/failure_table.h"
 
 namespace kelpra {
@@ -16,28 +18,41 @@ std::string failureReportText(const RunFailure& failure) {
          callSiteText(failure.site());
 }
 
+RunOutcome RunEnds::endOf(const std::function<RunOutcome()>& run) {
+  try {
+    const RunOutcome outcome = run();
+    return endRun(outcome);
+  } catch (const RunFailure& failure) {
+    return reportFailure(failure);
+  } catch (const RunBreak&) {
+    return breakRun();
+  } catch (const std::bad_alloc&) {
+    return reportFailure(RunFailure(failures::kOutOfMemory, CallSite::current()));
+  }
+}
+
 void RunEnds::writeReport(const RunFailure& failure) {
   console_.lineEnd();
   console_.printAsIs(failureReportText(failure));
   console_.lineEnd();
 }
 
-EndCause RunEnds::endRun() {
-  return endSteps(EndCause::Normal);
+RunOutcome RunEnds::endRun(RunOutcome outcome) {
+  return endSteps(outcome);
 }
 
-EndCause RunEnds::reportFailure(const RunFailure& failure) {
+RunOutcome RunEnds::reportFailure(const RunFailure& failure) {
   writeReport(failure);
-  return endSteps(EndCause::Failure);
+  return endSteps(RunOutcome::Failed);
 }
 
-EndCause RunEnds::breakRun() {
+RunOutcome RunEnds::breakRun() {
   console_.discardTypedAhead();
   console_.printAsIs("*Break*");
-  return endSteps(EndCause::Break);
+  return endSteps(RunOutcome::Broken);
 }
 
-EndCause RunEnds::endSteps(EndCause cause) {
+RunOutcome RunEnds::endSteps(RunOutcome outcome) {
   while (true) {
     try {
       files_.closeAll();
@@ -45,11 +60,12 @@ EndCause RunEnds::endSteps(EndCause cause) {
     } catch (const RunFailure& failure) {
       // The file counts as closed; the rest are closed on the next pass.
       writeReport(failure);
-      cause = EndCause::Failure;
+      outcome = RunOutcome::Failed;
     }
   }
-  if (cause != EndCause::Normal && interactiveConsole_) waitForAnyKey();
-  return cause;
+  const bool failedOrBroken = outcome == RunOutcome::Failed || outcome == RunOutcome::Broken;
+  if (failedOrBroken && interactiveConsole_) waitForAnyKey();
+  return outcome;
 }
 
 void RunEnds::waitForAnyKey() {

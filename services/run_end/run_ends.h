@@ -1,13 +1,15 @@
 #pragma once
 
+#include <functional>
+#include <string>
+#include <string_view>
+
 #include "services/console/console.h"
 #include "services/core/run_failure.h"
+#include "services/core/run_outcome.h"
 #include "services/files/file_table.h"
 
 namespace kelpra {
-
-// How a run ended; it decides the key wait.
-enum class EndCause { Normal, Failure, Break };
 
 // The fixed parts of the failure report.
 inline constexpr std::string_view kModuleName = "KELPRA";
@@ -15,20 +17,26 @@ inline constexpr std::string_view kKeyWaitText = "Hit any key to return to syste
 
 // The three ends of a run. Each goes through the end steps: every file still open is closed
 // (a close that fails gets its own report), then, after a failure or a break at an
-// interactive console, the key wait. They return the cause the run finally ended with: a
-// failing close turns a normal end into a failure.
+// interactive console, the key wait. They give how the run finally ended: a failing close
+// turns a normal end into a failure.
 class RunEnds {
  public:
   RunEnds(Console& console, FileTable& files, bool interactiveConsole)
       : console_(console), files_(files), interactiveConsole_(interactiveConsole) {}
 
-  EndCause endRun();
-  EndCause reportFailure(const RunFailure& failure);
-  EndCause breakRun();
+  // Makes the run and ends it as it calls for: the normal end when it returns, the failure
+  // end when it raises a RunFailure or runs out of memory, the break end on RunBreak. A
+  // RunSignal passes through.
+  RunOutcome endOf(const std::function<RunOutcome()>& run);
+
+  // The normal end, after a run that converted or rejected its file.
+  RunOutcome endRun(RunOutcome outcome);
+  RunOutcome reportFailure(const RunFailure& failure);
+  RunOutcome breakRun();
 
  private:
   void writeReport(const RunFailure& failure);
-  EndCause endSteps(EndCause cause);
+  RunOutcome endSteps(RunOutcome outcome);
   void waitForAnyKey();
 
   Console& console_;

@@ -76,7 +76,7 @@ TEST(FaultInjection, ThingsThatAreNotFilesOnEitherSide) {
     EXPECT_EQ(result.exitStatus, 2) << c.input << " " << c.output;
     EXPECT_EQ(lastLine(result.output).substr(0, c.message.size() + 4), c.message + " in ")
         << c.input << " " << c.output << ": " << result.output;
-    // The input is refused after the output was cleared, before anything was opened as it.
+    // A refused input leaves the output alone: it is not even made.
     EXPECT_FALSE(fileExists(dir / "OUT.BAS"));
   }
   struct stat st;

@@ -68,7 +68,9 @@ TEST_F(ProgramTest, AConversion) {
   EXPECT_EQ(readFile(dir_ / "GAME.VZ"), smallImage());
 }
 
-TEST_F(ProgramTest, AMissingInputIsCreatedEmptyAndRejectedAroundTheFitRule) {
+// In a transcript the rejection line starts with three bells, which count as columns there:
+// a name of 44 bytes puts the message on a line of its own.
+TEST_F(ProgramTest, AMissingInputIsRejectedAroundTheFitRuleAndMakesNoFile) {
   for (const std::size_t length : {43u, 44u}) {
     const std::string name = std::string(length - 3, 'n') + ".vz";
     const ProgramResult result = run(replies(name, "out.bas"));
@@ -77,16 +79,16 @@ TEST_F(ProgramTest, AMissingInputIsCreatedEmptyAndRejectedAroundTheFitRule) {
                                  " IS NOT a .VZ basic format file!!!\r\n")
         << length;
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(readFile(dir_ / name), "");
-    EXPECT_EQ(readFile(dir_ / "out.bas"), kHeader);
+    EXPECT_TRUE(test::filesIn(dir_.path()).empty());
   }
 }
 
-TEST_F(ProgramTest, MachineCodeIsRejected) {
+TEST_F(ProgramTest, MachineCodeIsRejectedAndTheOutputLeftAsItWas) {
   writeFile(dir_ / "CODE.VZ", test::ProgramImage(241).line(10, "\xb2").endLink().bytes());
+  writeFile(dir_ / "CODE.BAS", "an older conversion");
   const ProgramResult result = run(replies("CODE.VZ", "CODE.BAS"));
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(readFile(dir_ / "CODE.BAS"), kHeader);
+  EXPECT_EQ(readFile(dir_ / "CODE.BAS"), "an older conversion");
 }
 
 TEST_F(ProgramTest, RedoFromStartAndQuotedNames) {
@@ -188,10 +190,11 @@ TEST_F(ProgramTest, TheWholeCorpusThroughTheProgram) {
     const std::string expected = corpus + "/basic/" + name.substr(0, name.size() - 3) + ".bas";
     EXPECT_EQ(readFile(dir_ / "out.bas"), readFile(expected)) << name;
   }
+  writeFile(dir_ / "out.bas", "kept");
   for (const auto& name : test::filesIn(corpus + "/machine-code", ".vz")) {
     const ProgramResult result = run(replies(corpus + "/machine-code/" + name, "out.bas"));
     EXPECT_EQ(result.exitStatus, 1) << name;
-    EXPECT_EQ(readFile(dir_ / "out.bas"), kHeader) << name;
+    EXPECT_EQ(readFile(dir_ / "out.bas"), "kept") << name;
   }
 }
 

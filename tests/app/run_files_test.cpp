@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/program_image.h"
 #include "tests/support/program_run.h"
 #include "tests/support/pty_screen.h"
@@ -122,13 +123,48 @@ TEST_F(RunFilesTest, OnlyTheInputAndTheOutputAreTouched) {
        0,
        {{"GAME.BAS", kConverted}},
        kRefusal},
-      {"two case variants of a missing input are one file",
+      {"two case variants of a missing input are one file, and none is made",
        {{"OUT.BAS", old}},
        {},
        replies({"NEW1.VZ", "new1.vz", "OUT.BAS"}),
        1,
-       {{"NEW1.VZ", ""}, {"OUT.BAS", kHeader}},
+       {},
        kRefusal},
+      {"a missing input makes no file and leaves the output alone",
+       {{"OUT.BAS", old}},
+       {},
+       replies({"MISSING.VZ", "OUT.BAS"}),
+       1,
+       {},
+       "MISSING.VZ IS NOT a .VZ basic format file!!!"},
+      {"a missing input and a new output: no file at all",
+       {},
+       {},
+       replies({"MISSING.VZ", "NEW.BAS"}),
+       1,
+       {},
+       "MISSING.VZ IS NOT a .VZ basic format file!!!"},
+      {"the names swapped: the text as the input leaves the image alone",
+       {{"GAME.VZ", smallImage()}, {"GAME.BAS", kConverted}},
+       {},
+       replies({"GAME.BAS", "GAME.VZ"}),
+       1,
+       {},
+       "GAME.BAS IS NOT a .VZ basic format file!!!"},
+      {"an empty input leaves the output alone",
+       {{"EMPTY.VZ", ""}, {"OUT.BAS", old}},
+       {},
+       replies({"EMPTY.VZ", "OUT.BAS"}),
+       1,
+       {},
+       "EMPTY.VZ IS NOT a .VZ basic format file!!!"},
+      {"a link to nothing as the input makes no file",
+       {{"OUT.BAS", old}},
+       {{"LINK.VZ", "made.vz"}},
+       replies({"LINK.VZ", "OUT.BAS"}),
+       1,
+       {},
+       "LINK.VZ IS NOT a .VZ basic format file!!!"},
       {"a link as the output: the link stays, its target is rewritten",
        {{"in.vz", smallImage()}, {"target.bas", old}},
        {{"LINK.BAS", "target.bas"}},
@@ -171,47 +207,127 @@ TEST_F(RunFilesTest, OnlyTheInputAndTheOutputAreTouched) {
        2,
        {},
        "Path not found"},
-      {"a rejected input: the output holds the header line alone",
+      {"a rejected input leaves the output as it was",
        {{"CODE.VZ", test::ProgramImage(241).line(10, "A").bytes()}, {"CODE.BAS", old}},
        {},
        replies({"CODE.VZ", "CODE.BAS"}),
        1,
-       {{"CODE.BAS", kHeader}},
+       {},
        "IS NOT a .VZ basic format file!!!"},
   };
   for (const auto& c : cases) check(c);
 }
 
-TEST_F(RunFilesTest, AFileTheRunningUserMayNotWriteIsLeftAlone) {
+// True when the user can enter the directory, wherever it lies.
+bool reaches(uid_t user, const std::string& directory) {
+  return test::inChild([&] {
+           return ::setgid(user) == 0 && ::setuid(user) == 0 &&
+                  ::access(directory.c_str(), X_OK) == 0;
+         }) == 0;
+}
+
+TEST_F(RunFilesTest, WhatTheRunningUserMayReadAndWrite) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
   const passwd* nobody = ::getpwnam("nobody");
   if (nobody == nullptr) GTEST_SKIP() << "no user 'nobody' to run the program as";
+  const uid_t user = nobody->pw_uid;
   const TempDir dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
-  writeFile(dir / "GAME.VZ", smallImage());
-  writeFile(dir / "ROOT.BAS", "root's own");
-  writeFile(dir / "SHARED.BAS", std::string(300, 's'));
-  ASSERT_EQ(::chmod((dir / "GAME.VZ").c_str(), 0644), 0);
-  ASSERT_EQ(::chmod((dir / "ROOT.BAS").c_str(), 0644), 0);
-  ASSERT_EQ(::chmod((dir / "SHARED.BAS").c_str(), 0666), 0);
-  test::RunOptions asNobody;
-  asNobody.user = nobody->pw_uid;
+  if (!reaches(user, dir.path())) {
+    GTEST_SKIP() << "user 'nobody' cannot reach " << dir.path()
+                 << " (a directory above it is closed to others); set TMPDIR to one they can";
+  }
+  // The program runs from a copy of its own there, wherever the checkout lies.
+  const std::string program = dir / "kelpra";
+  writeFile(program, readFile(test::kelpraBinary()));
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
 
-  // In a folder the user may write, root's file is still not theirs to replace.
-  const auto refused = test::runProgram(test::kelpraBinary(), replies({"GAME.VZ", "ROOT.BAS"}),
-                                        dir.path(), asNobody);
-  EXPECT_EQ(refused.exitStatus, 2);
-  EXPECT_NE(refused.output.find("Path/File access error"), std::string::npos) << refused.output;
-  EXPECT_EQ(readFile(dir / "ROOT.BAS"), "root's own");
-  // A file they may write is rewritten and stays root's.
-  const auto rewritten = test::runProgram(test::kelpraBinary(), replies({"GAME.VZ", "SHARED.BAS"}),
-                                          dir.path(), asNobody);
-  EXPECT_EQ(rewritten.exitStatus, 0) << rewritten.output;
-  EXPECT_EQ(readFile(dir / "SHARED.BAS"), kConverted);
-  struct stat st;
-  ASSERT_EQ(::stat((dir / "SHARED.BAS").c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 0u);
-  EXPECT_EQ(st.st_mode & 07777, 0666u);
+  const auto make = [&](const std::string& name, std::string_view bytes, uid_t owner, gid_t group,
+                        mode_t mode) {
+    writeFile(dir / name, bytes);
+    ASSERT_EQ(::chown((dir / name).c_str(), owner, group), 0);
+    ASSERT_EQ(::chmod((dir / name).c_str(), mode), 0);
+  };
+  make("GAME.VZ", smallImage(), 0, 0, 0644);
+  const std::string old(300, 'o');
+  const struct {
+    const char* what;
+    std::string input;
+    std::string output;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    int exitStatus;
+    std::string said;
+  } cases[] = {
+      {"root's file in a folder they may write is not theirs to replace", "GAME.VZ", "ROOT.BAS", 0,
+       0, 0644, 2, "Path/File access error"},
+      {"a file anyone may write is rewritten and stays root's", "GAME.VZ", "SHARED.BAS", 0, 0, 0666,
+       0, ""},
+      {"their own file that they may only write", "GAME.VZ", "THEIRS.BAS", user, user, 0200, 0, ""},
+      {"root's file that their group may only write", "GAME.VZ", "GROUP.BAS", 0, user, 0020, 0, ""},
+      {"an input they may write but not read leaves the output alone", "SECRET.VZ", "OUT.BAS", user,
+       user, 0600, 2, "Path/File access error"},
+  };
+  make("SECRET.VZ", smallImage(), user, user, 0200);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    make(c.output, old, c.owner, c.group, c.mode);
+    test::RunOptions asUser;
+    asUser.user = user;
+    const auto result = test::runProgram(program, replies({c.input, c.output}), dir.path(), asUser);
+    EXPECT_EQ(result.exitStatus, c.exitStatus) << result.output;
+    EXPECT_NE(result.output.find(c.said), std::string::npos) << result.output;
+    EXPECT_EQ(readFile(dir / c.output), c.exitStatus == 0 ? kConverted : old);
+    struct stat st;
+    ASSERT_EQ(::stat((dir / c.output).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.owner);
+    EXPECT_EQ(st.st_gid, c.group);
+  }
+  EXPECT_EQ(readFile(dir / "SECRET.VZ"), smallImage());
+  EXPECT_EQ(readFile(dir / "GAME.VZ"), smallImage());
+}
+
+TEST_F(RunFilesTest, RootRewritesAFileWithAnyWriteBitAndNoOtherOne) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  const TempDir dir;
+  writeFile(dir / "GAME.VZ", smallImage());
+  const std::string old(300, 'o');
+  for (const mode_t mode : {0464, 0060, 0002, 0444, 0000}) {
+    writeFile(dir / "OUT.BAS", old);
+    ASSERT_EQ(::chmod((dir / "OUT.BAS").c_str(), mode), 0);
+    const auto result =
+        test::runProgram(test::kelpraBinary(), replies({"GAME.VZ", "OUT.BAS"}), dir.path());
+    const bool writable = (mode & 0222) != 0;
+    EXPECT_EQ(result.exitStatus, writable ? 0 : 2) << std::oct << mode;
+    EXPECT_EQ(readFile(dir / "OUT.BAS"), writable ? kConverted : old) << std::oct << mode;
+    ASSERT_EQ(::unlink((dir / "OUT.BAS").c_str()), 0);
+  }
+}
+
+// Case variants made in either order, so that on any file system one of the two directories
+// lists them out of byte order: the name typed in a third case finds the first in byte order.
+TEST_F(RunFilesTest, ACaseVariantIsFoundWhateverOrderTheDirectoryListsThem) {
+  const TempDir dir;
+  const std::string medium = dir / "medium";
+  ASSERT_EQ(::mkdir(medium.c_str(), 0755), 0);
+  // A tmpfs where it may be mounted: it lists its entries in an order of their making.
+  const bool mounted = ::mount("kelpra-test", medium.c_str(), "tmpfs", 0, nullptr) == 0;
+  const std::string other = test::ProgramImage().line(20, "LOWER").endLink().bytes();
+  for (const bool upperFirst : {false, true}) {
+    const std::string folder = medium + (upperFirst ? "/upper-first" : "/lower-first");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    if (upperFirst) writeFile(folder + "/GAME.VZ", smallImage());
+    writeFile(folder + "/game.vz", other);
+    if (!upperFirst) writeFile(folder + "/GAME.VZ", smallImage());
+    const auto result =
+        test::runProgram(test::kelpraBinary(), replies({"Game.vz", "OUT.BAS"}), folder);
+    EXPECT_EQ(result.exitStatus, 0) << upperFirst;
+    EXPECT_EQ(readFile(folder + "/OUT.BAS"), kConverted) << upperFirst;
+  }
+  if (mounted) {
+    ASSERT_EQ(::umount(medium.c_str()), 0);
+  }
 }
 
 // True once the file refuses to be opened for writing because it runs. Opening it for
@@ -248,7 +364,7 @@ TEST_F(RunFilesTest, ABusyProgramIsReadAsTheInputAndLeftAloneAsTheOutput) {
   EXPECT_EQ(input.exitStatus, 1) << input.output;
   EXPECT_NE(input.output.find("BUSY.VZ IS NOT a .VZ basic format file!!!"), std::string::npos)
       << input.output;
-  EXPECT_EQ(readFile(dir / "OUT.BAS"), kHeader);
+  EXPECT_FALSE(fileExists(dir / "OUT.BAS"));
   EXPECT_EQ(output.exitStatus, 2) << output.output;
   EXPECT_NE(output.output.find("Permission denied"), std::string::npos) << output.output;
   EXPECT_EQ(readFile(busy), readFile("/bin/sleep"));
@@ -282,8 +398,9 @@ TEST_F(RunFilesTest, AnInputOnAReadOnlyFileSystemIsOpenedForReading) {
     EXPECT_EQ(result.exitStatus, 0) << result.output;
     EXPECT_EQ(readFile(dir / "GAME.BAS"), kConverted);
     // And as the output it is refused as a write-protected medium, and left alone.
+    writeFile(dir / "OTHER.VZ", smallImage());
     const auto refused =
-        test::runProgram(test::kelpraBinary(), replies({"GAME.BAS", "medium/GAME.VZ"}), dir.path());
+        test::runProgram(test::kelpraBinary(), replies({"OTHER.VZ", "medium/GAME.VZ"}), dir.path());
     EXPECT_EQ(refused.exitStatus, 2);
     EXPECT_NE(refused.output.find("Permission denied"), std::string::npos) << refused.output;
     EXPECT_EQ(readFile(medium + "/GAME.VZ"), smallImage());

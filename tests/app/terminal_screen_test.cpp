@@ -106,7 +106,7 @@ TEST_F(TerminalTest, TheRejectionScreenWithItsBells) {
 TEST_F(TerminalTest, TheFailureScreenAndTheKeyWait) {
   PtyScreen screen(test::kelpraBinary(), dir_.path());
   ASSERT_TRUE(screen.waitForText(kFirstPrompt));
-  screen.type("GAME.VZ\rmissing/GAME.BAS\r");
+  screen.type("missing/GAME.VZ\rGAME.BAS\r");
   ASSERT_TRUE(screen.waitForText(kKeyWait));
   EXPECT_EQ(screen.row(8), "");
   EXPECT_EQ(screen.row(9).substr(0, 45), "Path not found in module KELPRA   at address ");
@@ -122,7 +122,7 @@ TEST_F(TerminalTest, TheFailureScreenAndTheKeyWait) {
 TEST_F(TerminalTest, KeysTypedDuringThePauseDoNotAnswerTheKeyWait) {
   PtyScreen screen(test::kelpraBinary(), dir_.path());
   ASSERT_TRUE(screen.waitForText(kFirstPrompt));
-  screen.type("GAME.VZ\rmissing/GAME.BAS\rxyz");
+  screen.type("missing/GAME.VZ\rGAME.BAS\rxyz");
   ASSERT_TRUE(screen.waitForText(kKeyWait));
   screen.settle(500);
   EXPECT_EQ(screen.waitForExit(300), -1);  // still waiting

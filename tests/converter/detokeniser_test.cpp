@@ -9,6 +9,7 @@
 #include "converter/vz_image.h"
 #include "services/core/failure_table.h"
 #include "services/files/file_table.h"
+#include "services/files/posix_file_system.h"
 #include "tests/support/failure_matchers.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/program_image.h"
@@ -21,7 +22,7 @@ using test::bytesOf;
 using test::MemoryFile;
 using test::ProgramImage;
 
-constexpr std::size_t kWindow = 64 * 1024;
+constexpr std::size_t kWindow = kBlockSize;
 
 // The header line and the program text of the image, converted as the run does it.
 std::string convert(const std::string& image) {
@@ -224,18 +225,103 @@ TEST(Detokenise, EachCallInTheWalkHasItsOwnSite) {
   EXPECT_NE(sites[0], sites[2]);
 }
 
+TEST(Detokenise, OutputsThatEndJustPastABlock) {
+  for (std::size_t past = 1; past <= 8; ++past) {
+    for (std::size_t keywords = 0; keywords <= 2; ++keywords) {
+      // The header line, "10 ", the letters, the keywords with their blanks, the line end and
+      // the "0 " of the end link.
+      const std::size_t letters = kWindow + past - kHeaderLine.size() - 3 - 8 * keywords - 4;
+      const std::string image =
+          ProgramImage()
+              .line(10, std::string(letters, 'A') + std::string(keywords, '\x90'))
+              .endLink()
+              .bytes();
+      std::string expected = "10 " + std::string(letters, 'A');
+      for (std::size_t k = 0; k < keywords; ++k) expected += "RESTORE ";
+      expected += "\r\n0 ";
+      const MemoryFile input(image);
+      const MemoryFile output{std::string(kHeaderLine)};
+      detokenise(input, output);
+      EXPECT_EQ(output.bytes(), std::string(kHeaderLine) + expected) << past << " " << keywords;
+      ASSERT_EQ(output.transfers().size(), 2u) << past << " " << keywords;
+      EXPECT_EQ(output.transfers()[1], (MemoryFile::Transfer{true, Offset(kWindow), past}));
+    }
+  }
+}
+
+// A line whose string is left open, ending at every place around the edge of the first read
+// window and around the end of the first run of text, and a line with keywords after it: the
+// string ends with its line wherever that falls.
+TEST(Detokenise, AStringLeftOpenEndsWithItsLineAtEveryEdge) {
+  // Input and output both hold the header before the line's text: 28 bytes and
+  // 85 + "10 PRINT " + the quote.
+  const std::size_t windowEdge = kWindow - 3;
+  const std::size_t runEdge = kWindow - kHeaderLine.size() - 10 - 2;
+  for (const std::size_t edge : {windowEdge, runEdge}) {
+    for (std::size_t letters = edge - 12; letters <= edge + 12; ++letters) {
+      const std::string image = ProgramImage()
+                                    .line(10, bytesOf({178, 34}) + std::string(letters, 'A'))
+                                    .line(20, bytesOf({143, 201, 213, 34, 'Y', 34, 202, 142}))
+                                    .endLink()
+                                    .bytes();
+      EXPECT_EQ(programText(image), "10 PRINT \"" + std::string(letters, 'A') +
+                                        "\r\n20 IF INKEY$ = \"Y\"THEN RUN \r\n0 ")
+          << letters;
+    }
+  }
+}
+
+TEST(Detokenise, AWalkCutShortWritesWhatItTranslated) {
+  // A read refused at each of the walk's reads in turn, on a program of many windows.
+  struct Refusing : MemoryFile {
+    using MemoryFile::MemoryFile;
+    void readAt(Offset offset, std::string& buffer, CallSite site) const override {
+      if (reads++ == refuse) {
+        refusedAt = offset;
+        throw RunFailure(failures::kDeviceIoError, site);
+      }
+      MemoryFile::readAt(offset, buffer, site);
+    }
+    int refuse = 0;
+    mutable int reads = 0;
+    mutable Offset refusedAt = 0;
+  };
+  ProgramImage image;
+  for (unsigned number = 1; image.bytes().size() < 3 * kWindow; ++number) {
+    image.line(number, bytesOf({144, 'A', 34, 200, 34, 'B'}));
+  }
+  image.endLink();
+  const std::string full = convert(image.bytes());
+  for (int refuse = 0; refuse < 6; ++refuse) {
+    Refusing input(image.bytes());
+    input.refuse = refuse;
+    const MemoryFile output{std::string(kHeaderLine)};
+    EXPECT_EQ(test::failureOf([&] { detokenise(input, output); }), failures::kDeviceIoError);
+    // The output holds the text of every byte before the refused read: the text of the image
+    // cut there, but for the line number that the refused read was to give.
+    const std::string& written = output.bytes();
+    const std::string cut = convert(image.bytes().substr(0, input.refusedAt));
+    EXPECT_EQ(full.substr(0, written.size()), written) << refuse;
+    EXPECT_EQ(cut.substr(0, written.size()), written) << refuse;
+    EXPECT_LE(cut.size() - written.size(), lineNumberText(65535).size()) << refuse;
+    const auto& writes = output.transfers();
+    for (std::size_t i = 0; i + 1 < writes.size(); ++i) {
+      EXPECT_EQ((writes[i].offset + writes[i].size) % kWindow, 0u) << refuse << " " << i;
+    }
+  }
+}
+
 // The walk on real files, as the run makes it.
 TEST(Detokenise, ARefusedWriteEndsTheWalk) {
   const test::TempDir dir;
   test::writeFile(dir / "in.vz", test::smallImage());
   test::writeFile(dir / "out.bas", "");
-  FileTable files;
-  const ByteFile input = files.openOrCreate(dir / "in.vz");
+  ::chmod((dir / "out.bas").c_str(), 0444);
+  PosixFileSystem fs;
+  FileTable files(fs);
+  const ByteFile input = *files.openToRead(files.resolve(dir / "in.vz"));
   // The output is open for reading only, so the first write is refused.
-  const ByteFile readOnly = [&] {
-    ::chmod((dir / "out.bas").c_str(), 0444);
-    return files.openOrCreate(dir / "out.bas");
-  }();
+  const ByteFile readOnly = *files.openToRead(files.resolve(dir / "out.bas"));
   EXPECT_EQ(test::failureOf([&] { detokenise(input, readOnly); }), failures::kPathFileAccessError);
   files.closeAll();
 }
@@ -252,10 +338,10 @@ TEST(Detokenise, EveryRealProgramOfTheCorpus) {
     // In memory, and on real files.
     const std::string image = test::readFile(corpus + "/basic/" + name);
     EXPECT_EQ(convert(image), expected) << name;
-    FileTable files;
-    ::unlink((dir / "out.bas").c_str());
-    const ByteFile input = files.openOrCreate(corpus + "/basic/" + name);
-    const ByteFile output = files.openOrCreate(dir / "out.bas");
+    PosixFileSystem fs;
+    FileTable files(fs);
+    const ByteFile input = *files.openToRead(files.resolve(corpus + "/basic/" + name));
+    const ByteFile output = files.openEmptied(files.resolve(dir / "out.bas"));
     output.writeAt(0, kHeaderLine);
     detokenise(input, output);
     files.closeAll();

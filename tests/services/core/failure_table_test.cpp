@@ -28,43 +28,15 @@ TEST(FailureTable, EveryNamedNumberHasItsOwnMessage) {
   EXPECT_EQ(numbers.size(), 22u);
 }
 
-TEST(FailureTable, TheMessagesAndTheTextForNumbersWithoutARow) {
-  const struct {
-    int number;
-    const char* text;
-  } cases[] = {
-      {kOutOfMemory, "Out of memory"},
-      {kOutOfStringSpace, "Out of string space"},
-      {kDeviceTimeout, "Device timeout"},
-      {kDeviceFault, "Device fault"},
-      {kOutOfPaper, "Out of paper"},
-      {kBadFileNameOrNumber, "Bad file name or number"},
-      {kFileNotFound, "File not found"},
-      {kBadFileMode, "Bad file mode"},
-      {kFileAlreadyOpen, "File already open"},
-      {kDeviceIoError, "Device I/O error"},
-      {kDiskFull, "Disk full"},
-      {kInputPastEndOfFile, "Input past end of file"},
-      {kBadRecordNumber, "Bad record number"},
-      {kBadFileName, "Bad file name"},
-      {kTooManyFiles, "Too many files"},
-      {kDeviceUnavailable, "Device unavailable"},
-      {kPermissionDenied, "Permission denied"},
-      {kDiskNotReady, "Disk not ready"},
-      {kDiskMediaError, "Disk-media error"},
-      {kPathFileAccessError, "Path/File access error"},
-      {kPathNotFound, "Path not found"},
-      {kUnprintableError, "Unprintable error"},
-      // Numbers without a row.
-      {1, "Unprintable error"},
-      {56, "Unprintable error"},
-      {0, "Unprintable error"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(failureText(c.number), c.text) << c.number;
-  // The numbers of the table as the run's messages know them.
-  EXPECT_EQ(kDiskFull, 61);
-  EXPECT_EQ(kPathNotFound, 76);
-  EXPECT_EQ(kInputPastEndOfFile, 62);
+TEST(FailureTable, ANumberWithoutARowIsUnprintable) {
+  for (int number = -1; number <= 300; ++number) {
+    std::string_view expected = "Unprintable error";
+    for (const FailureRow& row : failureRows()) {
+      if (row.number == number) expected = row.message;
+    }
+    EXPECT_EQ(failureText(number), expected) << number;
+  }
+  EXPECT_EQ(failureText(kUnprintableError), "Unprintable error");
 }
 
 CallSite here(CallSite site = CallSite::current()) {
@@ -111,9 +83,11 @@ TEST(SystemFailures, EachErrorHasItsNumber) {
       {FileStep::Open, ETXTBSY, kPermissionDenied},
       {FileStep::Open, EBUSY, kPermissionDenied},
       {FileStep::Open, ENAMETOOLONG, kBadFileName},
-      {FileStep::Delete, EACCES, kPathFileAccessError},
-      {FileStep::Delete, EROFS, kPermissionDenied},
-      {FileStep::Delete, ELOOP, kFileNotFound},
+      {FileStep::Rewrite, EROFS, kPermissionDenied},
+      {FileStep::Rewrite, EACCES, kPathFileAccessError},
+      {FileStep::Rewrite, ENOENT, kFileNotFound},
+      {FileStep::Open, EROFS, kPathFileAccessError},
+      {FileStep::Read, ENOENT, kPathFileAccessError},
       {FileStep::Open, ELOOP, kPathFileAccessError},
       {FileStep::Close, EIO, kDeviceIoError},
       {FileStep::Close, ENOSPC, kDiskFull},

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "services/files/posix_file_system.h"
 #include "tests/support/in_temp_dir.h"
 
 namespace kelpra {
@@ -19,12 +20,17 @@ TEST_F(SameFileTest, NamesThatReachOneFile) {
   writeFile("GAME.VZ", "game");
   writeFile("game.vz", "another game");
   writeFile("OTHER.VZ", "other");
+  writeFile("in.vz", "in");
   ASSERT_EQ(::mkdir("Sub", 0755), 0);
   writeFile("Sub/IN.VZ", "in");
+  ASSERT_EQ(::mkdir("Deep", 0755), 0);
   ASSERT_EQ(::link("OTHER.VZ", "HARD.VZ"), 0);
   ASSERT_EQ(::symlink("OTHER.VZ", "soft.vz"), 0);
   ASSERT_EQ(::symlink("MISSING.BAS", "dangling.bas"), 0);
   ASSERT_EQ(::symlink("Sub", "linked-dir"), 0);
+  // Relative links inside a directory lead from that directory.
+  ASSERT_EQ(::symlink("../in.vz", "Sub/up.bas"), 0);
+  ASSERT_EQ(::symlink("in.vz", "Deep/here.bas"), 0);
   const struct {
     const char* first;
     const char* second;
@@ -41,17 +47,26 @@ TEST_F(SameFileTest, NamesThatReachOneFile) {
       {"Sub/../OTHER.VZ", "other.vz", true},
       {"sub/in.vz", "Sub/IN.VZ", true},
       {"linked-dir/IN.VZ", "Sub/in.vz", true},
-      {dir_.path().c_str(), ".", true},
+      {"in.vz", "Sub/up.bas", true},
+      {"in.vz", "SUB/UP.BAS", true},
+      {"in.vz", "Deep/here.bas", false},
+      {"Deep/in.vz", "Deep/here.bas", true},
       {"GAME.VZ", "OTHER.VZ", false},
       {"GAME.VZ", "GAME.BAS", false},
       {"Sub/IN.VZ", "IN.VZ", false},
       {"nowhere/a", "a", false},
+      {"nowhere/a", "nowhere/a", false},  // reaches nothing at all
       {"", "", false},
   };
+  PosixFileSystem fs;
   for (const auto& c : cases) {
-    EXPECT_EQ(namesSameFile(c.first, c.second), c.same) << c.first << " " << c.second;
-    EXPECT_EQ(namesSameFile(c.second, c.first), c.same) << c.second << " " << c.first;
+    const ResolvedName first = resolveName(fs, c.first);
+    const ResolvedName second = resolveName(fs, c.second);
+    EXPECT_EQ(namesSameFile(first, second), c.same) << c.first << " " << c.second;
+    EXPECT_EQ(namesSameFile(second, first), c.same) << c.second << " " << c.first;
   }
+  const ResolvedName here = resolveName(fs, dir_.path());
+  EXPECT_TRUE(namesSameFile(here, resolveName(fs, ".")));
 }
 
 }  // namespace
