@@ -24,11 +24,13 @@ namespace kelpra::fuzz {
 
 namespace {
 
+bool gRaise = false;
+
 void require(bool holds, const char* what) {
-  if (!holds) {
-    std::fprintf(stderr, "property does not hold: %s\n", what);
-    std::abort();
-  }
+  if (holds) return;
+  if (gRaise) throw PropertyFailure{what};
+  std::fprintf(stderr, "property does not hold: %s\n", what);
+  std::abort();
 }
 
 // The program text of an image, walked in memory: the oracle for detokenise.
@@ -64,6 +66,10 @@ std::string expectedText(const std::string& image) {
 
 }  // namespace
 
+void raiseInsteadOfAborting() {
+  gRaise = true;
+}
+
 void checkDetokenise(const std::uint8_t* data, std::size_t size) {
   const std::string image(reinterpret_cast<const char*>(data), size);
   const test::MemoryFile input(image);
@@ -72,19 +78,22 @@ void checkDetokenise(const std::uint8_t* data, std::size_t size) {
   require(output.bytes() == std::string(kHeaderLine) + expectedText(image),
           "detokenise = the walk");
   require(input.lengthCalls() == 1, "the length taken once");
-  // Every byte of the output written once, in order, right behind the header line.
+  // Every byte of the output written once, in order, right behind the header line, in runs
+  // that end at block boundaries but for the last.
   std::size_t next = kHeaderLine.size();
-  for (const auto& transfer : output.transfers()) {
-    require(transfer.write && static_cast<std::size_t>(transfer.offset) == next,
+  const auto& writes = output.transfers();
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    require(writes[i].write && static_cast<std::size_t>(writes[i].offset) == next,
             "writes follow each other");
-    require(transfer.size <= 64 * 1024, "runs of at most 64 KiB");
-    next += transfer.size;
+    require(writes[i].size <= kBlockSize, "runs of at most a block");
+    next += writes[i].size;
+    require(i + 1 == writes.size() || next % kBlockSize == 0, "runs end at block boundaries");
   }
   // Every input byte read at most once, in order.
   std::int64_t read = 0;
   for (const auto& transfer : input.transfers()) {
     require(!transfer.write && transfer.offset >= read, "each byte read once, in order");
-    require(transfer.size <= 64 * 1024, "windows of at most 64 KiB");
+    require(transfer.size <= kBlockSize, "windows of at most a block");
     read = transfer.offset + static_cast<std::int64_t>(transfer.size);
   }
 }

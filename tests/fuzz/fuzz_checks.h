@@ -2,11 +2,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace kelpra::fuzz {
 
-// Each check runs the code on arbitrary bytes and aborts when a property does not hold. The
-// fuzzers call them, and so does a test over the inputs kept in regressions/.
+// Each check runs the code on arbitrary bytes and aborts when a property does not hold, so
+// that the fuzzer keeps the input. The fuzzers call them, and so does a test over the seeds
+// and the inputs kept in regressions/, which has them raise instead.
+
+// What a property that does not hold raises once raiseInsteadOfAborting has been called.
+struct PropertyFailure {
+  std::string property;
+};
+// For the replays of kept inputs, which name the input that failed.
+void raiseInsteadOfAborting();
 
 // detokenise gives exactly what a plain walk over the bytes gives, writing its text once and
 // in order and reading each input byte at most once.

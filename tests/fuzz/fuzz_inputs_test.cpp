@@ -10,14 +10,26 @@
 namespace kelpra {
 namespace {
 
-void runAll(const std::string& name, void (*check)(const std::uint8_t*, std::size_t)) {
+using Check = void (*)(const std::uint8_t*, std::size_t);
+
+// Runs the check on the file's bytes; a property that does not hold, or anything else that
+// the check raises, fails the test with the file's name, and the next file is checked.
+void replay(const std::string& path, Check check) {
+  fuzz::raiseInsteadOfAborting();
+  const std::string bytes = test::readFile(path);
+  try {
+    check(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  } catch (const fuzz::PropertyFailure& failure) {
+    ADD_FAILURE() << path << ": property does not hold: " << failure.property;
+  } catch (...) {
+    ADD_FAILURE() << path << ": the check raised";
+  }
+}
+
+void runAll(const std::string& name, Check check) {
   for (const char* kind : {"/seeds/", "/regressions/"}) {
     const std::string folder = KELPRA_FUZZ_INPUTS + std::string(kind) + name;
-    for (const auto& file : test::filesIn(folder)) {
-      SCOPED_TRACE(folder + "/" + file);
-      const std::string bytes = test::readFile(folder + "/" + file);
-      check(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    }
+    for (const auto& file : test::filesIn(folder)) replay(folder + "/" + file, check);
   }
 }
 
@@ -38,8 +50,7 @@ TEST(FuzzInputs, DetokeniseOverTheCorpus) {
   const std::string corpus = test::corpusDir();
   if (corpus.empty()) GTEST_SKIP() << "corpus of real programs not found beside the project";
   for (const auto& file : test::filesIn(corpus + "/basic", ".vz")) {
-    const std::string bytes = test::readFile(corpus + "/basic/" + file);
-    fuzz::checkDetokenise(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    replay(corpus + "/basic/" + file, fuzz::checkDetokenise);
   }
 }
 
