@@ -2,11 +2,16 @@
 // that reads the input once and writes as many bytes as the conversion, in 64 KiB blocks.
 // Both are timed as the CPU time of the whole process (user and system), in alternating
 // pairs, and the median of the pairs' ratios is printed for a tiny, a middling and a large
-// image, with the program's peak memory.
+// image, with the program's peak memory. Then the archive: a directory of about a thousand
+// programs shaped like real ones, each converted by a run of its own to a new NAME.bas beside
+// it, its replies from a pipe as a script gives them, against the same loop of the floor; the
+// children's CPU time of each loop, the loops alternating.
 //
 // Usage: kelpra_bench PATH-TO-KELPRA PATH-TO-COPY-FLOOR PATH-TO-MEASURED-RUN
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +112,66 @@ Cost runProcess(const std::string& runner, const std::vector<std::string>& comma
   return cost;
 }
 
+// Runs the command to its end in the working directory, with the bytes on a pipe as its
+// standard input and its output to nothing, in a session of its own, and gives its CPU time.
+double spawnTimed(const std::vector<std::string>& command, std::string_view input) {
+  std::vector<std::string> words = command;
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int pipe[2];
+  if (::pipe(pipe) != 0) std::exit(1);
+  if (::write(pipe[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    std::exit(1);
+  }
+  ::close(pipe[1]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe[0], STDIN_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe[0]);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t child = -1;
+  const int spawned = ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(pipe[0]);
+  int status = 1;
+  rusage usage{};
+  if (spawned == 0) ::wait4(child, &status, 0, &usage);
+  if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "kelpra_bench: %s failed\n", command[0].c_str());
+    std::exit(1);
+  }
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The sizes of the real programs, as quantiles from the smallest to the largest: an archive's
+// sizes are drawn between them.
+constexpr double kSizeQuantiles[] = {112, 600, 1043, 1900, 2960, 4100, 5333, 8500, 30202};
+
+// The program images of an archive: names as a collection numbers them, sizes as real
+// programs have them.
+std::vector<std::pair<std::string, std::string>> makeArchive(std::size_t files) {
+  std::mt19937 random(7);
+  std::vector<std::pair<std::string, std::string>> archive;
+  constexpr std::size_t kSteps = std::size(kSizeQuantiles) - 1;
+  for (std::size_t i = 0; i < files; ++i) {
+    const double at = std::uniform_real_distribution<double>(0, kSteps)(random);
+    const auto step = std::min(static_cast<std::size_t>(at), kSteps - 1);
+    const double size =
+        kSizeQuantiles[step] +
+        (at - static_cast<double>(step)) * (kSizeQuantiles[step + 1] - kSizeQuantiles[step]);
+    char name[32];
+    std::snprintf(name, sizeof name, "PROG%04zu", i);
+    archive.emplace_back(name, makeImage(static_cast<std::size_t>(size)));
+  }
+  return archive;
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -175,6 +240,57 @@ int main(int argc, char** argv) {
       "\nreads and writes: the run's transfers of the input and the output; ratio: the median\n"
       "over the pairs of the program's CPU time to the floor's. Peak memory should not grow\n"
       "with the image.\n");
+
+  // The archive, converted where it lies.
+  constexpr std::size_t kArchiveFiles = 1000;
+  constexpr int kArchivePairs = 7;
+  constexpr double kArchiveGoal = 1.5;
+  const std::string archiveDirectory = directory + "/archive";
+  std::filesystem::create_directory(archiveDirectory);
+  const auto archive = makeArchive(kArchiveFiles);
+  std::vector<std::string> outputSizes;
+  for (const auto& [name, image] : archive) {
+    std::ofstream(archiveDirectory + "/" + name + ".VZ", std::ios::binary) << image;
+    const MemoryFile input(image);
+    const MemoryFile output{std::string(kelpra::kHeaderLine)};
+    kelpra::detokenise(input, output);
+    outputSizes.push_back(std::to_string(output.bytes().size()));
+  }
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(archiveDirectory);
+  std::vector<double> programLoops;
+  std::vector<double> floorLoops;
+  std::vector<double> archiveRatios;
+  for (int pair = 0; pair < kArchivePairs; ++pair) {
+    double programSeconds = 0;
+    for (const auto& [name, image] : archive) {
+      programSeconds += spawnTimed({program}, name + ".VZ\r\n" + name + ".bas\r\n");
+    }
+    double floorSeconds = 0;
+    for (std::size_t i = 0; i < archive.size(); ++i) {
+      const std::string& name = archive[i].first;
+      floorSeconds += spawnTimed({floor, name + ".VZ", name + ".copy", outputSizes[i]}, "");
+    }
+    // Each run of the next pair makes its output anew.
+    for (const auto& [name, image] : archive) {
+      std::filesystem::remove(name + ".bas");
+      std::filesystem::remove(name + ".copy");
+    }
+    programLoops.push_back(programSeconds);
+    floorLoops.push_back(floorSeconds);
+    archiveRatios.push_back(programSeconds / std::max(floorSeconds, 1e-6));
+  }
+  std::filesystem::current_path(previous);
+  const double archiveRatio = median(archiveRatios);
+  std::printf("\n%8s %9s %11s %11s %7s %6s\n", "archive", "files", "program ms", "floor ms",
+              "ratio", "goal");
+  std::printf("%8s %9zu %11.1f %11.1f %7.2f %6.1f %s\n", "", archive.size(),
+              median(programLoops) * 1e3, median(floorLoops) * 1e3, archiveRatio, kArchiveGoal,
+              archiveRatio <= kArchiveGoal ? "" : "(over the goal)");
+  std::printf(
+      "\narchive: one run for each file of one directory, NAME.VZ to a new NAME.bas, its replies\n"
+      "from a pipe; floor: the copy floor for each file. Each loop's time is its children's CPU\n"
+      "time, the loops alternating; ratio: the median over the pairs.\n");
   std::filesystem::remove_all(directory);
   return 0;
 }

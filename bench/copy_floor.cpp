@@ -1,13 +1,15 @@
 // The copy floor: reads the input once and writes the given number of bytes to the output,
-// both in blocks of 64 KiB. Usage: copy_floor INPUT OUTPUT BYTES
+// both in blocks of the walk's size (64 KiB). Usage: copy_floor INPUT OUTPUT BYTES
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "converter/detokeniser.h"
+
 namespace {
 
-constexpr long kBlock = 64 * 1024;
+constexpr long kBlock = static_cast<long>(kelpra::kBlockSize);
 char gBlock[kBlock];
 
 }  // namespace
