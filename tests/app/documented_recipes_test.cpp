@@ -1,0 +1,204 @@
+// What the README and the manual page tell a script writer, kept true: the loop over a folder
+// runs as printed on names as real archives have them, and the tables of failure messages
+// hold the program's own texts.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "converter/detokeniser.h"
+#include "converter/vz_image.h"
+#include "services/core/failure_table.h"
+#include "tests/support/memory_file.h"
+#include "tests/support/program_image.h"
+#include "tests/support/program_run.h"
+#include "tests/support/test_files.h"
+
+namespace kelpra {
+namespace {
+
+using test::ProgramImage;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+std::string readme() {
+  return readFile(KELPRA_SOURCE_DIR "/README.md");
+}
+std::string manualPage() {
+  return readFile(KELPRA_SOURCE_DIR "/doc/kelpra.1");
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The README's shell block that holds the text, without its comment lines.
+std::string readmeBlockWith(std::string_view text) {
+  const std::string markdown = readme();
+  for (std::size_t start = markdown.find("```sh\n"); start != std::string::npos;
+       start = markdown.find("```sh\n", start + 1)) {
+    const std::size_t body = start + 6;
+    const std::string block = markdown.substr(body, markdown.find("```", body) - body);
+    if (block.find(text) == std::string::npos) continue;
+    std::string code;
+    for (const auto& line : linesOf(block)) {
+      if (line.rfind('#', 0) != 0) code += line + "\n";
+    }
+    return code;
+  }
+  return "";
+}
+
+// The manual page's block of unfilled lines that holds the text, with its escapes read.
+std::string manualBlockWith(std::string_view text) {
+  const std::string page = manualPage();
+  for (std::size_t start = page.find("\n.nf\n"); start != std::string::npos;
+       start = page.find("\n.nf\n", start + 1)) {
+    const std::size_t body = start + 5;
+    std::string block = page.substr(body, page.find("\n.fi\n", body) - body + 1);
+    if (block.find(text) == std::string::npos) continue;
+    const std::pair<const char*, const char*> escapes[] = {
+        {"\\(aq", "'"}, {"\\(dq", "\""}, {"\\-", "-"}, {"\\e", "\\"}, {"\\&", ""}};
+    for (const auto& [escape, character] : escapes) {
+      for (std::size_t at = block.find(escape); at != std::string::npos;
+           at = block.find(escape, at)) {
+        block.replace(at, std::string_view(escape).size(), character);
+        at += std::string_view(character).size();
+      }
+    }
+    return block;
+  }
+  return "";
+}
+
+// The output a run writes for the image.
+std::string converted(const std::string& image) {
+  const test::MemoryFile input(image);
+  const test::MemoryFile output{std::string(kHeaderLine)};
+  detokenise(input, output);
+  return output.bytes();
+}
+
+TEST(Recipes, TheFolderLoopConvertsEveryNameAnArchiveHas) {
+  const std::string loop = readmeBlockWith("for vz in");
+  ASSERT_FALSE(loop.empty()) << "the README has no loop over a folder";
+  const TempDir dir;
+  const std::string bin = dir / "bin";
+  const std::string archive = dir / "archive";
+  ASSERT_EQ(::mkdir(bin.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(archive.c_str(), 0755), 0);
+  ASSERT_EQ(::symlink(test::kelpraBinary().c_str(), (bin + "/kelpra").c_str()), 0);
+
+  // Each program its own, so that no output can pass for another's.
+  const std::vector<std::string> programs = {
+      "Title (1984)(Publisher, A).vz",
+      " Outer Blanks .VZ",
+      "Bracket [a] {b}.vz",
+      "Quote\"d.vz",
+      "\"Starts quoted\".vz",
+      "semi;colon=plus+ & $HOME.vz",
+      "lower.Vz",
+  };
+  std::map<std::string, std::string> expected;
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    const std::string image =
+        ProgramImage().line(10 * (i + 1), "A=" + std::to_string(i)).endLink().bytes();
+    writeFile(archive + "/" + programs[i], image);
+    const std::string& name = programs[i];
+    expected[name.substr(0, name.rfind('.')) + ".bas"] = converted(image);
+  }
+  writeFile(archive + "/machine.vz", ProgramImage(241).line(10, "A").endLink().bytes());
+  writeFile(archive + "/machine.bas", "an older conversion");
+  writeFile(archive + "/empty.vz", "");
+  writeFile(archive + "/Both, \"bad\".vz", test::smallImage());
+
+  const std::string script = dir / "loop.sh";
+  writeFile(script, "#!/bin/sh\nPATH='" + bin + "':\"$PATH\"\n" + loop);
+  ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+  const auto result = test::runProgram(script, "", archive);
+  EXPECT_EQ(result.exitStatus, 0) << result.output;
+
+  std::vector<std::string> said = linesOf(result.output);
+  std::sort(said.begin(), said.end());
+  std::vector<std::string> sayings = {
+      "failed: Both, \"bad\".vz",
+      "not a BASIC program, left alone: empty.vz",
+      "not a BASIC program, left alone: machine.vz",
+  };
+  for (const auto& name : programs) sayings.push_back("converted: " + name);
+  std::sort(sayings.begin(), sayings.end());
+  EXPECT_EQ(said, sayings);
+
+  for (const auto& [name, text] : expected) {
+    EXPECT_TRUE(test::fileExists(archive + "/" + name)) << name;
+    if (test::fileExists(archive + "/" + name)) {
+      EXPECT_EQ(readFile(archive + "/" + name), text) << name;
+    }
+  }
+  EXPECT_EQ(readFile(archive + "/machine.bas"), "an older conversion");
+  // Nothing else was made: no output for the rejected files, nor for the name that cannot
+  // be given.
+  std::vector<std::string> files = test::filesIn(archive);
+  std::vector<std::string> made;
+  for (const auto& name : files) {
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".bas") made.push_back(name);
+  }
+  std::vector<std::string> outputs = {"machine.bas"};
+  for (const auto& [name, text] : expected) outputs.push_back(name);
+  std::sort(outputs.begin(), outputs.end());
+  EXPECT_EQ(made, outputs);
+}
+
+TEST(Recipes, TheManualPageShowsTheReadmesLoop) {
+  const std::string loop = readmeBlockWith("for vz in");
+  ASSERT_FALSE(loop.empty());
+  EXPECT_EQ(manualBlockWith("for vz in"), loop);
+}
+
+// The rows "| 52 | Bad file name or number | ... |" of the README's table of failures.
+std::map<int, std::string> readmeFailureRows() {
+  std::map<int, std::string> rows;
+  const std::regex row(R"(^\| (\d+) \| ([^|]+?) \| .*\|$)");
+  for (const auto& line : linesOf(readme())) {
+    std::smatch match;
+    if (std::regex_match(line, match, row)) rows[std::stoi(match[1])] = match[2];
+  }
+  return rows;
+}
+
+TEST(Recipes, TheTablesOfFailuresHoldTheProgramsMessages) {
+  const std::map<int, std::string> rows = readmeFailureRows();
+  const std::set<int> listed = {7, 52, 53, 54, 55, 61, 62, 63, 64, 67, 70, 75, 76};
+  for (const int number : listed) EXPECT_EQ(rows.count(number), 1u) << number;
+  for (const auto& [number, message] : rows) {
+    EXPECT_EQ(failureText(number), message) << number;
+  }
+  // The manual page names the same messages, each under .TP as .B.
+  const std::string page = manualPage();
+  const std::size_t start = page.find(".SH DIAGNOSTICS");
+  ASSERT_NE(start, std::string::npos);
+  const std::string section = page.substr(start, page.find(".SH ", start + 1) - start);
+  std::set<std::string> named;
+  const std::vector<std::string> lines = linesOf(section);
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i] == ".TP" && lines[i + 1].rfind(".B ", 0) == 0)
+      named.insert(lines[i + 1].substr(3));
+  }
+  std::set<std::string> messages;
+  for (const auto& [number, message] : rows) messages.insert(message);
+  EXPECT_EQ(named, messages);
+}
+
+}  // namespace
+}  // namespace kelpra
