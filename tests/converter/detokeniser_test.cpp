@@ -22,8 +22,6 @@ using test::bytesOf;
 using test::MemoryFile;
 using test::ProgramImage;
 
-constexpr std::size_t kWindow = kBlockSize;
-
 // The header line and the program text of the image, converted as the run does it.
 std::string convert(const std::string& image) {
   const MemoryFile input(image);
@@ -133,8 +131,8 @@ TEST(Detokenise, RecordsAcrossTheWindowEdges) {
   for (std::size_t shift = 0; shift < 8; ++shift) {
     ProgramImage image;
     std::string expected = "10 ";
-    image.line(10, std::string(kWindow - kFirstTextOffset - 3 + shift, 'A'));
-    expected += std::string(kWindow - kFirstTextOffset - 3 + shift, 'A') + "\r\n";
+    image.line(10, std::string(kBlockSize - kFirstTextOffset - 3 + shift, 'A'));
+    expected += std::string(kBlockSize - kFirstTextOffset - 3 + shift, 'A') + "\r\n";
     for (unsigned number = 20; number < 120; number += 10) {
       image.line(number, bytesOf({178, 34, 200, 34}));
       expected += std::to_string(number) + " PRINT \"H\"\r\n";
@@ -147,7 +145,7 @@ TEST(Detokenise, RecordsAcrossTheWindowEdges) {
 
 TEST(Detokenise, ReadsInWindowsAndWritesInRunsOfAtMost64KiB) {
   ProgramImage image;
-  for (unsigned number = 1; image.bytes().size() < 3 * kWindow + 100; ++number) {
+  for (unsigned number = 1; image.bytes().size() < 3 * kBlockSize + 100; ++number) {
     image.line(number, bytesOf({144, 196, 144, 196, 144, 196}));  // long keywords
   }
   image.endLink();
@@ -164,24 +162,24 @@ TEST(Detokenise, ReadsInWindowsAndWritesInRunsOfAtMost64KiB) {
   std::size_t next = kFirstTextOffset;
   for (std::size_t i = 2; i < reads.size(); ++i) {
     EXPECT_GE(static_cast<std::size_t>(reads[i].offset), next) << i;
-    EXPECT_LE(reads[i].size, kWindow) << i;
+    EXPECT_LE(reads[i].size, kBlockSize) << i;
     next = static_cast<std::size_t>(reads[i].offset) + reads[i].size;
   }
-  EXPECT_LE(reads.size(), 2 + image.bytes().size() / kWindow + 2);
+  EXPECT_LE(reads.size(), 2 + image.bytes().size() / kBlockSize + 2);
   // Runs one after the other behind the header line, none over 64 KiB, each but the last
   // ending at a multiple of 64 KiB in the file.
   std::size_t written = kHeaderLine.size();
   const auto& writes = output.transfers();
   for (std::size_t i = 0; i < writes.size(); ++i) {
     EXPECT_EQ(static_cast<std::size_t>(writes[i].offset), written) << i;
-    EXPECT_LE(writes[i].size, kWindow) << i;
+    EXPECT_LE(writes[i].size, kBlockSize) << i;
     written += writes[i].size;
     if (i + 1 < writes.size()) {
-      EXPECT_EQ(written % kWindow, 0u) << i;
+      EXPECT_EQ(written % kBlockSize, 0u) << i;
     }
   }
   EXPECT_EQ(written, output.bytes().size());
-  EXPECT_GT(written, 4 * kWindow);
+  EXPECT_GT(written, 4 * kBlockSize);
 }
 
 TEST(Detokenise, AFullMediumKeepsEveryByteThatFits) {
@@ -230,7 +228,7 @@ TEST(Detokenise, OutputsThatEndJustPastABlock) {
     for (std::size_t keywords = 0; keywords <= 2; ++keywords) {
       // The header line, "10 ", the letters, the keywords with their blanks, the line end and
       // the "0 " of the end link.
-      const std::size_t letters = kWindow + past - kHeaderLine.size() - 3 - 8 * keywords - 4;
+      const std::size_t letters = kBlockSize + past - kHeaderLine.size() - 3 - 8 * keywords - 4;
       const std::string image =
           ProgramImage()
               .line(10, std::string(letters, 'A') + std::string(keywords, '\x90'))
@@ -244,7 +242,7 @@ TEST(Detokenise, OutputsThatEndJustPastABlock) {
       detokenise(input, output);
       EXPECT_EQ(output.bytes(), std::string(kHeaderLine) + expected) << past << " " << keywords;
       ASSERT_EQ(output.transfers().size(), 2u) << past << " " << keywords;
-      EXPECT_EQ(output.transfers()[1], (MemoryFile::Transfer{true, Offset(kWindow), past}));
+      EXPECT_EQ(output.transfers()[1], (MemoryFile::Transfer{true, Offset(kBlockSize), past}));
     }
   }
 }
@@ -255,8 +253,8 @@ TEST(Detokenise, OutputsThatEndJustPastABlock) {
 TEST(Detokenise, AStringLeftOpenEndsWithItsLineAtEveryEdge) {
   // Input and output both hold the header before the line's text: 28 bytes and
   // 85 + "10 PRINT " + the quote.
-  const std::size_t windowEdge = kWindow - 3;
-  const std::size_t runEdge = kWindow - kHeaderLine.size() - 10 - 2;
+  const std::size_t windowEdge = kBlockSize - 3;
+  const std::size_t runEdge = kBlockSize - kHeaderLine.size() - 10 - 2;
   for (const std::size_t edge : {windowEdge, runEdge}) {
     for (std::size_t letters = edge - 12; letters <= edge + 12; ++letters) {
       const std::string image = ProgramImage()
@@ -287,7 +285,7 @@ TEST(Detokenise, AWalkCutShortWritesWhatItTranslated) {
     mutable Offset refusedAt = 0;
   };
   ProgramImage image;
-  for (unsigned number = 1; image.bytes().size() < 3 * kWindow; ++number) {
+  for (unsigned number = 1; image.bytes().size() < 3 * kBlockSize; ++number) {
     image.line(number, bytesOf({144, 'A', 34, 200, 34, 'B'}));
   }
   image.endLink();
@@ -306,7 +304,7 @@ TEST(Detokenise, AWalkCutShortWritesWhatItTranslated) {
     EXPECT_LE(cut.size() - written.size(), lineNumberText(65535).size()) << refuse;
     const auto& writes = output.transfers();
     for (std::size_t i = 0; i + 1 < writes.size(); ++i) {
-      EXPECT_EQ((writes[i].offset + writes[i].size) % kWindow, 0u) << refuse << " " << i;
+      EXPECT_EQ((writes[i].offset + writes[i].size) % kBlockSize, 0u) << refuse << " " << i;
     }
   }
 }

@@ -346,6 +346,8 @@ TEST_F(FileTableTest, AFullDiskClosesTheFileAndKeepsWhatItTook) {
 }
 
 TEST_F(FileTableTest, NoFileHandleLeftIsAnAccessError) {
+  // The sanitizers' runtime opens descriptors of its own to check a call through an interface.
+  if (KELPRA_SANITIZED) GTEST_SKIP() << "needs every descriptor, which the sanitizers do not leave";
   writeFile("exists.vz", "");
   EXPECT_EQ(inChild([] {
               PosixFileSystem fs;
@@ -420,6 +422,26 @@ TEST_F(FileTableSeamTest, AFailingCloseIsRaisedAfterTheFileLeftTheTable) {
   EXPECT_EQ(failureOf([&] { input.length(); }), kBadFileNameOrNumber);
   EXPECT_EQ(failureOf([&] { files_.closeAll(); }), kNoFailure);
   EXPECT_EQ(failureOf([&] { output.length(); }), kBadFileNameOrNumber);
+  EXPECT_EQ(fs_.openHandles(), 0u);
+}
+
+TEST_F(FileTableSeamTest, OpensRefusedByTheFileSystem) {
+  const struct {
+    int error;
+    int failure;
+  } cases[] = {
+      {EMFILE, kPathFileAccessError}, {ENFILE, kPathFileAccessError}, {EIO, kDeviceIoError},
+      {EBUSY, kPermissionDenied},     {ENOENT, kFileNotFound},
+  };
+  for (const auto& c : cases) {
+    fs_.fault = [&](MemoryFileSystem::Call call, std::size_t, const std::string&) {
+      return call == MemoryFileSystem::Call::Open ? c.error : 0;
+    };
+    EXPECT_EQ(failureOf([&] { files_.openToRead(files_.resolve("in.vz")); }), c.failure) << c.error;
+    EXPECT_EQ(failureOf([&] { files_.openEmptied(files_.resolve("out.bas")); }), c.failure)
+        << c.error;
+    EXPECT_EQ(fs_.bytesOf("out.bas"), "old output");
+  }
   EXPECT_EQ(fs_.openHandles(), 0u);
 }
 
