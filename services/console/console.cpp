@@ -11,10 +11,13 @@ namespace kelpra {
 
 namespace {
 
-// How long the next byte of an escape sequence or of a character may take to arrive: bytes
-// of one key that a slow link delivers up to 100 ms apart still make that key, while a key
-// typed after Esc is rarely that quick.
-constexpr int kSequenceWaitMilliseconds = 150;
+// How long the next byte of an escape sequence or of a character may take to arrive after the
+// one before. A terminal sends the bytes of one key together, and a network link carries
+// them in one packet however slow it is; 40 ms still joins them where a link splits them
+// (a serial line of 300 baud delivers a byte every 33 ms). A person's next key comes later:
+// one typed 60 ms or more after Esc always counts as typed, with time to spare for a busy
+// machine to read the Esc.
+constexpr int kSequenceWaitMilliseconds = 40;
 // The size of a display that cannot be asked; the width is what counts.
 constexpr DisplaySize kUnknownDisplay{80, 24};
 // Without a display only the width counts, for the fit rule of a redirected output.

@@ -111,8 +111,14 @@ void checkKeyDecoder(const std::uint8_t* data, std::size_t size) {
   KeyDecoder decoder(source, (data[0] & 4) != 0);
   std::string fed;
   std::string keyed;
+  std::size_t enters = 0;
+  std::size_t lineFeeds = 0;
+  std::size_t suspends = 0;
   const auto take = [&](const std::vector<Key>& keys) {
     for (const Key& key : keys) {
+      enters += key.kind == KeyKind::Enter;
+      lineFeeds += key.kind == KeyKind::LineFeed;
+      suspends += key.kind == KeyKind::Suspend;
       if (key.kind != KeyKind::Character) continue;
       require(!key.text.empty() && key.text.size() <= 4, "a character of one to four bytes");
       require(key.text.size() == 1 || source != KeySource::Redirected,
@@ -121,18 +127,30 @@ void checkKeyDecoder(const std::uint8_t* data, std::size_t size) {
       keyed += key.text;
     }
   };
+  bool afterWait = false;
   for (std::size_t i = 1; i < size; ++i) {
     if (data[i] == 0xFF) {
       take(decoder.timeout());
       require(!decoder.pending(), "nothing left after the wait");
+      afterWait = true;
       continue;
     }
     fed += static_cast<char>(data[i]);
     const std::vector<Key> keys = decoder.feed(data[i]);
     require(keys.size() <= 4, "a byte completes at most a few keys");
+    if (afterWait && data[i] >= 32 && data[i] < 127) {
+      require(keys == std::vector<Key>{{KeyKind::Character, std::string(1, char(data[i]))}},
+              "a printable key after the wait counts as typed");
+    }
+    afterWait = false;
     take(keys);
   }
   take(decoder.timeout());
+  const auto count = [&](char c) {
+    return static_cast<std::size_t>(std::count(fed.begin(), fed.end(), c));
+  };
+  require(enters <= count('\r') && lineFeeds <= count('\n') && suspends <= count('\x1a'),
+          "Enter, the line feed and the suspend key only from their own bytes: no sequence is one");
   // Characters are the input's own bytes, in order.
   std::size_t at = 0;
   for (const char c : keyed) {
@@ -146,6 +164,8 @@ void checkKeyDecoder(const std::uint8_t* data, std::size_t size) {
       if (static_cast<unsigned char>(c) >= 32) printable += c;
     }
     require(keyed == printable, "every byte from 32 up is a character from a redirected input");
+    require(enters == count('\r') && lineFeeds == count('\n') && suspends == 0,
+            "a redirected input's line ends are keys, and it never suspends the run");
   }
 }
 
