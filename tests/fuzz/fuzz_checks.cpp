@@ -299,7 +299,8 @@ void checkLineEditor(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return;
   // The first bytes pick the channels, the kind of display and its size. In the rest, 0xFE
   // and two bytes give the display a new size, 0xFD continues after a stop, 0xFC brings the
-  // interrupt key as a signal and 0xFB lets a short wait run out.
+  // interrupt key as a signal, 0xFB lets a short wait run out and 0xFA asks for a stop from
+  // outside.
   const bool fromTerminal = (data[0] & 1) != 0;
   const bool toTerminal = (data[0] & 2) != 0;
   const auto sizeOf = [](std::uint8_t columns, std::uint8_t rows) {
@@ -324,6 +325,9 @@ void checkLineEditor(const std::uint8_t* data, std::size_t size) {
         break;
       case 0xFB:
         events.push_back({input.size(), {Kind::Silence}});
+        break;
+      case 0xFA:
+        events.push_back({input.size(), {Kind::Stop}});
         break;
       default:
         input += static_cast<char>(data[i]);
