@@ -11,10 +11,13 @@ namespace kelpra {
 
 namespace {
 
-// How long the next byte of an escape sequence or of a character may take to arrive: bytes
-// of one key that a slow link delivers up to 100 ms apart still make that key, while a key
-// typed after Esc is rarely that quick.
-constexpr int kSequenceWaitMilliseconds = 150;
+// How long the next byte of an escape sequence or of a character may take to arrive after the
+// one before. A terminal sends the bytes of one key together, and a network link carries
+// them in one packet however slow it is; 40 ms still joins them where a link splits them
+// (a serial line of 300 baud delivers a byte every 33 ms). A person's next key comes later:
+// one typed 60 ms or more after Esc always counts as typed, with time to spare for a busy
+// machine to read the Esc.
+constexpr int kSequenceWaitMilliseconds = 40;
 // The size of a display that cannot be asked; the width is what counts.
 constexpr DisplaySize kUnknownDisplay{80, 24};
 // Without a display only the width counts, for the fit rule of a redirected output.
@@ -22,6 +25,11 @@ constexpr DisplaySize kNoDisplay{80, 1};
 
 EditedReply edited(const LineEditor& editor) {
   return {editor.reply(), editor.position()};
+}
+
+// Takes the suspend keys out of the keys; true when there was one.
+bool takeSuspendKey(std::vector<Key>& keys) {
+  return std::erase(keys, Key{KeyKind::Suspend}) > 0;
 }
 
 DisplayModel initialDisplay(ConsoleIo& io, const CharacterSet& charset) {
@@ -49,6 +57,7 @@ bool Console::echoes() const {
 }
 
 bool Console::followTerminal(ReplyEcho* echo, const LineEditor* editor) {
+  if (io_.takeStopRequest()) suspend(echo, editor, false);
   const bool continued = io_.takeContinued();
   const bool resized = io_.takeResize();
   const bool interrupted = io_.takeInterrupt();
@@ -154,6 +163,16 @@ std::string Console::askLine(std::string_view prompt, CallSite site) {
   }
 }
 
+void Console::suspend(ReplyEcho* echo, const LineEditor* editor, bool wholeJob) {
+  if (echo) {
+    // The shell's words go below the whole reply.
+    std::string out;
+    echo->leave(edited(*editor), out);
+    io_.writeDisplay(out);
+  }
+  io_.suspend(wholeJob);
+}
+
 std::vector<Key> Console::nextKeys(KeyDecoder& decoder, ReplyEcho* echo, const LineEditor& editor,
                                    const CallSite& site) {
   const int byte = io_.readByte(decoder.pending() ? kSequenceWaitMilliseconds : -1);
@@ -161,10 +180,17 @@ std::vector<Key> Console::nextKeys(KeyDecoder& decoder, ReplyEcho* echo, const L
     if (followTerminal(echo, &editor)) return {Key{KeyKind::Break}};
     return {};
   }
-  if (byte == ConsoleIo::kNoByte) return decoder.timeout();
   // The characters read so far go with the input.
   if (byte == ConsoleIo::kEndOfInput) throw RunFailure(failures::kInputPastEndOfFile, site);
-  return decoder.feed(static_cast<unsigned char>(byte));
+  std::vector<Key> keys = byte == ConsoleIo::kNoByte
+                              ? decoder.timeout()
+                              : decoder.feed(static_cast<unsigned char>(byte));
+  if (takeSuspendKey(keys)) {
+    // Ctrl-Z: the run stops as a job of the shell and goes on with the same reply.
+    suspend(echo, &editor, true);
+    if (followTerminal(echo, &editor)) keys.push_back({KeyKind::Break});
+  }
+  return keys;
 }
 
 std::string Console::readReply(std::unique_ptr<ReplyEcho> echo, const CallSite& site) {
@@ -239,8 +265,14 @@ void Console::readAnyKey() {
       continue;
     }
     if (byte < 0) return;
-    decoder.feed(static_cast<unsigned char>(byte));
-    if (!decoder.pending()) return;
+    std::vector<Key> keys = decoder.feed(static_cast<unsigned char>(byte));
+    // Ctrl-Z stops the run here too, and the wait goes on afterwards.
+    const bool suspended = takeSuspendKey(keys);
+    if (suspended) {
+      suspend(nullptr, nullptr, true);
+      followTerminal();
+    }
+    if (!keys.empty() || (!suspended && !decoder.pending())) return;
   }
 }
 

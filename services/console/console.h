@@ -44,7 +44,8 @@ class Console {
   // asking again after "Redo from start" while the reply is malformed. Raises RunBreak on
   // the interrupt key and RunFailure kInputPastEndOfFile when a redirected input runs out.
   std::string askLine(std::string_view prompt, CallSite site = CallSite::current());
-  // Drops the keys typed so far, then waits for one key and reads it without echo.
+  // Drops the keys typed so far, then waits for one key and reads it without echo; Ctrl-Z
+  // suspends the run and is no answer.
   void readAnyKey();
   void discardTypedAhead() { io_.discardTypedAhead(); }
   // A short pause, cut off by a terminating signal.
@@ -68,11 +69,16 @@ class Console {
   // same bytes give the same reply wherever the echo goes.
   CharacterSet replyCharacters() const;
   bool echoes() const;
-  // Takes what the signals brought: after a continue the keyboard is read raw again, and
-  // after a new size or a continue the display is shown afresh from the model (with the
-  // reply, when one is being edited). True when the interrupt key came.
+  // Takes what the signals brought: a stop asked for from outside suspends the run, after a
+  // continue the keyboard is read raw again, and after a new size or a continue the display
+  // is shown afresh from the model (with the reply, when one is being edited). True when the
+  // interrupt key came.
   bool followTerminal(ReplyEcho* echo = nullptr, const LineEditor* editor = nullptr);
-  // The next keys; none when a byte completes no key.
+  // Puts the terminal back and stops the run as a shell job (see ConsoleIo::suspend), with
+  // the reply's whole echo left above the cursor; followTerminal shows it all again after
+  // the continue.
+  void suspend(ReplyEcho* echo, const LineEditor* editor, bool wholeJob);
+  // The next keys; none when a byte completes no key. Ctrl-Z suspends the run in here.
   std::vector<Key> nextKeys(KeyDecoder& decoder, ReplyEcho* echo, const LineEditor& editor,
                             const CallSite& site);
   std::string readReply(std::unique_ptr<ReplyEcho> echo, const CallSite& site);

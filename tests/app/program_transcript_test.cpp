@@ -111,7 +111,7 @@ TEST_F(ProgramTest, ABreakAtAPrompt) {
 }
 
 TEST_F(ProgramTest, InputPastEndOfFile) {
-  const ProgramResult result = run("GAME.VZ\r\nGAME.BAS\n");
+  const ProgramResult result = run("GAME.VZ\r\nGAME.BA");
   const std::string start =
       kGreeting + "Name of .VZ file to convert? GAME.VZ\r\n\r\n\r\n" + "Name of .BAS output file? ";
   ASSERT_EQ(result.output.substr(0, start.size()), start);

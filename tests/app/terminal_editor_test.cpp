@@ -250,12 +250,12 @@ TEST(EditorScreen, TheScreenShowsTheReplyThatTheRunUses) {
        "OUT.BAS",
        kAtEnd,
        1},
-      {"an arrow key over a slow link",
+      {"an arrow key whose bytes a slow link delivers apart",
        {24, 80},
        [](PtyScreen& s) {
          s.type("abc");
          for (const char byte : std::string(kLeft)) {
-           ::usleep(100'000);
+           ::usleep(20'000);
            s.type(std::string(1, byte));
          }
          s.type("X");

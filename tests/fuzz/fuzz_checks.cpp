@@ -120,8 +120,14 @@ void checkKeyDecoder(const std::uint8_t* data, std::size_t size) {
   KeyDecoder decoder(source, (data[0] & 4) != 0);
   std::string fed;
   std::string keyed;
+  std::size_t enters = 0;
+  std::size_t lineFeeds = 0;
+  std::size_t suspends = 0;
   const auto take = [&](const std::vector<Key>& keys) {
     for (const Key& key : keys) {
+      enters += key.kind == KeyKind::Enter;
+      lineFeeds += key.kind == KeyKind::LineFeed;
+      suspends += key.kind == KeyKind::Suspend;
       if (key.kind != KeyKind::Character) continue;
       require(!key.text.empty() && key.text.size() <= 4, "a character of one to four bytes");
       require(key.text.size() == 1 || source != KeySource::Redirected,
@@ -130,18 +136,30 @@ void checkKeyDecoder(const std::uint8_t* data, std::size_t size) {
       keyed += key.text;
     }
   };
+  bool afterWait = false;
   for (std::size_t i = 1; i < size; ++i) {
     if (data[i] == 0xFF) {
       take(decoder.timeout());
       require(!decoder.pending(), "nothing left after the wait");
+      afterWait = true;
       continue;
     }
     fed += static_cast<char>(data[i]);
     const std::vector<Key> keys = decoder.feed(data[i]);
     require(keys.size() <= 4, "a byte completes at most a few keys");
+    if (afterWait && data[i] >= 32 && data[i] < 127) {
+      require(keys == std::vector<Key>{{KeyKind::Character, std::string(1, char(data[i]))}},
+              "a printable key after the wait counts as typed");
+    }
+    afterWait = false;
     take(keys);
   }
   take(decoder.timeout());
+  const auto count = [&](char c) {
+    return static_cast<std::size_t>(std::count(fed.begin(), fed.end(), c));
+  };
+  require(enters <= count('\r') && lineFeeds <= count('\n') && suspends <= count('\x1a'),
+          "Enter, the line feed and the suspend key only from their own bytes: no sequence is one");
   // Characters are the input's own bytes, in order.
   std::size_t at = 0;
   for (const char c : keyed) {
@@ -155,6 +173,8 @@ void checkKeyDecoder(const std::uint8_t* data, std::size_t size) {
       if (static_cast<unsigned char>(c) >= 32) printable += c;
     }
     require(keyed == printable, "every byte from 32 up is a character from a redirected input");
+    require(enters == count('\r') && lineFeeds == count('\n') && suspends == 0,
+            "a redirected input's line ends are keys, and it never suspends the run");
   }
 }
 
@@ -288,7 +308,8 @@ void checkLineEditor(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return;
   // The first bytes pick the channels, the kind of display and its size. In the rest, 0xFE
   // and two bytes give the display a new size, 0xFD continues after a stop, 0xFC brings the
-  // interrupt key as a signal and 0xFB lets a short wait run out.
+  // interrupt key as a signal, 0xFB lets a short wait run out and 0xFA asks for a stop from
+  // outside.
   const bool fromTerminal = (data[0] & 1) != 0;
   const bool toTerminal = (data[0] & 2) != 0;
   const auto sizeOf = [](std::uint8_t columns, std::uint8_t rows) {
@@ -313,6 +334,9 @@ void checkLineEditor(const std::uint8_t* data, std::size_t size) {
         break;
       case 0xFB:
         events.push_back({input.size(), {Kind::Silence}});
+        break;
+      case 0xFA:
+        events.push_back({input.size(), {Kind::Stop}});
         break;
       default:
         input += static_cast<char>(data[i]);

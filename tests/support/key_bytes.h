@@ -31,6 +31,8 @@ inline constexpr std::string_view kCtrlD = "\x04";
 inline constexpr std::string_view kCtrlE = "\x05";
 inline constexpr std::string_view kCtrlF = "\x06";
 inline constexpr std::string_view kCtrlU = "\x15";
+inline constexpr std::string_view kCtrlJ = "\n";
+inline constexpr std::string_view kCtrlZ = "\x1a";
 }  // namespace terminal
 
 // From a redirected input, where each byte is the key of its own.

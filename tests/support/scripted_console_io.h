@@ -35,6 +35,8 @@ struct ConsoleEvent {
     Continue,
     // The interrupt key came as a signal.
     Interrupt,
+    // A stop was asked for from outside (SIGTSTP).
+    Stop,
     // No byte comes within a short wait (a wait for ever is not cut off by it).
     Silence,
   };
@@ -88,6 +90,9 @@ class ScriptedConsoleIo : public ConsoleIo {
         case ConsoleEvent::Kind::Interrupt:
           interrupted_ = true;
           return kWoken;
+        case ConsoleEvent::Kind::Stop:
+          stopRequested_ = true;
+          return kWoken;
         case ConsoleEvent::Kind::Silence:
           if (waitMilliseconds >= 0) return kNoByte;
           break;
@@ -105,13 +110,21 @@ class ScriptedConsoleIo : public ConsoleIo {
   bool takeResize() override { return std::exchange(resized_, false); }
   bool takeContinued() override { return std::exchange(continued_, false); }
   bool takeInterrupt() override { return std::exchange(interrupted_, false); }
+  bool takeStopRequest() override { return std::exchange(stopRequested_, false); }
   void resumeTerminal() override { ++resumes; }
+  // Stopped and continued at once, as after `fg`.
+  void suspend(bool wholeJob) override {
+    if (onSuspend) onSuspend();
+    suspends.push_back({display.size(), wholeJob});
+    continued_ = true;
+  }
 
   // Whether the display is a teletype, and whether it takes UTF-8.
   bool teletypeDisplay = false;
   bool utf8 = true;
-  // Called whenever the console waits for a byte.
+  // Called whenever the console waits for a byte, and when it suspends the run.
   std::function<void()> beforeRead;
+  std::function<void()> onSuspend;
 
   // Everything sent to the display.
   std::string display;
@@ -121,6 +134,8 @@ class ScriptedConsoleIo : public ConsoleIo {
   int resumes = 0;
   // Where in the display's bytes each new size came, and the size.
   std::vector<std::pair<std::size_t, DisplaySize>> resizes;
+  // Where in the display's bytes each suspend came, and whether it stopped the whole job.
+  std::vector<std::pair<std::size_t, bool>> suspends;
 
  private:
   bool inputIsConsole_;
@@ -133,6 +148,7 @@ class ScriptedConsoleIo : public ConsoleIo {
   bool resized_ = false;
   bool continued_ = false;
   bool interrupted_ = false;
+  bool stopRequested_ = false;
 };
 
 }  // namespace kelpra::test

@@ -8,6 +8,9 @@ namespace kelpra {
 enum class KeyKind {
   Character,
   Enter,
+  // A line feed (Ctrl-J, or the line end of a Unix text): ends a reply that holds something,
+  // and does nothing to one that is still empty, so that CR LF ends a reply once.
+  LineFeed,
   Backspace,
   Delete,
   Escape,
@@ -18,6 +21,8 @@ enum class KeyKind {
   Insert,
   Tab,
   Break,
+  // Ctrl-Z at a terminal: not for the editor; the run is suspended as a shell job.
+  Suspend,
 };
 
 struct Key {

@@ -36,6 +36,13 @@ EditResult LineEditor::apply(const Key& key) {
     }
     case KeyKind::Enter:
       return EditResult::Done;
+    case KeyKind::LineFeed:
+      // The line feed of a CR LF pair, or one left behind by an earlier run, meets an empty
+      // reply: it ends nothing.
+      return reply_.empty() ? EditResult::Changed : EditResult::Done;
+    case KeyKind::Suspend:
+      // The console's business, not the reply's.
+      return EditResult::Changed;
     case KeyKind::Break:
       position_ = reply_.size();
       return EditResult::Break;

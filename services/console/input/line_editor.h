@@ -15,7 +15,7 @@ enum class EditResult {
   Changed,
   // The key would have made the reply longer than the limit; nothing changed.
   Refused,
-  // Enter: the reply is complete.
+  // Enter, or a line feed after something: the reply is complete.
   Done,
   // The interrupt key: the edit position is at the end of the reply.
   Break,

@@ -22,7 +22,8 @@ class ConsoleIo {
   // What readByte gives when the input has run out (or its terminal hung up).
   static constexpr int kEndOfInput = -2;
   // What readByte gives when a signal ended the wait: a change of the display's size, a
-  // continue after a stop or the interrupt key (see the take functions).
+  // continue after a stop, a stop asked for from outside or the interrupt key (see the take
+  // functions).
   static constexpr int kWoken = -3;
 
   virtual ~ConsoleIo() = default;
@@ -54,12 +55,23 @@ class ConsoleIo {
   // The display's size, nullopt when it cannot be asked.
   virtual std::optional<DisplaySize> displaySize() = 0;
   // Each true once after the display's size changed, after the process was continued
-  // after a stop, and after the interrupt key came as a signal.
+  // after a stop, after the interrupt key came as a signal, and after a stop was asked for
+  // from outside (SIGTSTP).
   virtual bool takeResize() = 0;
   virtual bool takeContinued() = 0;
   virtual bool takeInterrupt() = 0;
+  virtual bool takeStopRequest() = 0;
   // Puts the keyboard's terminal back into the mode the console reads it in, after a stop.
+  // Raises RunSignal once a terminating signal has come: a run continued only to be ended
+  // is not shown again.
   virtual void resumeTerminal() = 0;
+  // Puts the terminal back as it was found (its modes, the scroll region, the cursor shown,
+  // the cursor left where it stands) and stops the process as a shell job: with its whole
+  // job, as the terminal's own suspend key would, or alone, as a stop signal sent to it
+  // would. Returns once the process is continued, with takeContinued() true, so that the
+  // terminal is taken again and the display shown afresh; where the process may not be
+  // stopped (SIGTSTP ignored from the start) it only asks for that.
+  virtual void suspend(bool wholeJob) = 0;
 };
 
 }  // namespace kelpra

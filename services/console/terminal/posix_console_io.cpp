@@ -16,6 +16,7 @@
 #include <cwchar>
 
 #include "services/console/screen/terminal_sequences.h"
+#include "services/console/terminal/sigttou_blocked.h"
 #include "services/console/terminal/terminal_rescue.h"
 #include "services/core/system_call.h"
 
@@ -54,7 +55,8 @@ PosixConsoleIo::PosixConsoleIo()
       outputIsConsole_(::isatty(STDOUT_FILENO) == 1),
       signals_(inputIsConsole_ || outputIsConsole_),
       raw_(inputIsConsole_ ? STDIN_FILENO : -1),
-      inputNeverWaits_(isRegularFile(STDIN_FILENO)) {
+      inputNeverWaits_(isRegularFile(STDIN_FILENO)),
+      inputCounts_(!inputIsConsole_ && !inputNeverWaits_) {
   if (outputIsConsole_) {
     displayFd_ = STDOUT_FILENO;
   } else if (inputIsConsole_) {
@@ -75,18 +77,46 @@ CharacterSet PosixConsoleIo::characterSet() const {
 void PosixConsoleIo::restore(bool lineEnd) {
   if (restored_) return;
   restored_ = true;
+  const SigttouBlocked unstoppable;
   if (displayUsed_) {
     TerminalRescue::rescueDisplay(-1, {});
-    std::string_view bytes = teletype_ ? sequences::kLineEnd : sequences::kRestoreThenLineEnd;
-    if (!lineEnd) bytes.remove_suffix(sequences::kLineEnd.size());
-    writeAll(displayFd_, bytes);
+    putBackDisplay(lineEnd && inForeground());
   }
   raw_.restore();
   if (ownDisplayFd_) ::close(displayFd_);
 }
 
+void PosixConsoleIo::putBackDisplay(bool lineEnd) {
+  std::string_view bytes = teletype_ ? sequences::kLineEnd : sequences::kRestoreThenLineEnd;
+  if (!lineEnd) bytes.remove_suffix(sequences::kLineEnd.size());
+  writeAll(displayFd_, bytes);
+}
+
+bool PosixConsoleIo::inForeground() const {
+  const pid_t group = ::tcgetpgrp(displayFd_);
+  return group < 0 || group == ::getpgrp();
+}
+
+void PosixConsoleIo::resumeTerminal() {
+  raw_.reapply();
+  TerminatingSignal::raiseIfReceived();
+}
+
+void PosixConsoleIo::suspend(bool wholeJob) {
+  if (signals_.mayStop()) {
+    const SigttouBlocked unstoppable;
+    // The cursor stays where the console left it: the shell's words follow on the next line.
+    if (displayUsed_) putBackDisplay(false);
+    raw_.release();
+  }
+  signals_.stop(wholeJob);
+}
+
 void PosixConsoleIo::writeDisplay(std::string_view bytes) {
   if (displayFd_ < 0 || bytes.empty()) return;
+  // A run that a signal ends while another job holds the terminal (continued in the
+  // background only to be killed) leaves the screen to that job.
+  if (TerminatingSignal::received() && !inForeground()) return;
   if (!displayUsed_) {
     displayUsed_ = true;
     TerminalRescue::rescueDisplay(displayFd_,
@@ -100,13 +130,12 @@ void PosixConsoleIo::writeOutput(std::string_view bytes) {
 }
 
 int PosixConsoleIo::readByte(int waitMilliseconds) {
-  if (inputNeverWaits_) {
-    // A file is always ready: there is no wait for a signal to cut short.
+  if (byteIsThere()) {
+    // No wait for a signal to cut short: the flags are read once, before the read.
     TerminatingSignal::raiseIfReceived();
     if (SignalFlags::wakePending()) return kWoken;
-    unsigned char byte;
-    const auto got = retryInterrupted([&] { return ::read(STDIN_FILENO, &byte, 1); });
-    return got.ok() && got.value == 1 ? byte : kEndOfInput;
+    const int byte = readThere();
+    if (byte != kNoByte) return byte;
   }
   const sigset_t waking = SignalFlags::wakingSignals();
   sigset_t before;
@@ -115,6 +144,28 @@ int PosixConsoleIo::readByte(int waitMilliseconds) {
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
   TerminatingSignal::raiseIfReceived();
   return result;
+}
+
+bool PosixConsoleIo::byteIsThere() {
+  if (inputNeverWaits_ || bytesThere_ > 0) return true;
+  if (!inputCounts_) return false;
+  int count = 0;
+  if (::ioctl(STDIN_FILENO, FIONREAD, &count) != 0) count = 0;
+  bytesThere_ = count;
+  return count > 0;
+}
+
+int PosixConsoleIo::readThere() {
+  unsigned char byte;
+  const auto got = retryInterrupted([&] { return ::read(STDIN_FILENO, &byte, 1); });
+  if (bytesThere_ > 0) --bytesThere_;
+  if (got.ok() && got.value == 1) return byte;
+  // Another reader of the same pipe took the bytes, and it was opened not to wait: wait.
+  if (!got.ok() && got.error == EAGAIN) {
+    bytesThere_ = 0;
+    return kNoByte;
+  }
+  return kEndOfInput;
 }
 
 int PosixConsoleIo::waitAndRead(int waitMilliseconds, const sigset_t& waitingMask) {

@@ -3,8 +3,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "services/console/terminal/sigttou_blocked.h"
 #include "services/console/terminal/terminal_rescue.h"
 #include "services/core/system_call.h"
+#include "services/core/terminating_signal.h"
 
 namespace kelpra {
 
@@ -25,6 +30,12 @@ termios rawFrom(termios settings) {
   return settings;
 }
 
+// Equal in every field that a program changes.
+bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
 }  // namespace
 
 RawMode::RawMode(int fd) : fd_(fd) {
@@ -37,10 +48,16 @@ RawMode::RawMode(int fd) : fd_(fd) {
 
 void RawMode::apply() {
   termios before{};
-  if (::tcgetattr(fd_, &before) != 0) return;
+  if (TerminatingSignal::received() || ::tcgetattr(fd_, &before) != 0) return;
   const termios raw = rawFrom(saved_);
-  // TCSANOW keeps the keys already typed ahead.
-  active_ = retryInterrupted([&] { return ::tcsetattr(fd_, TCSANOW, &raw); }).ok();
+  // TCSANOW keeps the keys already typed ahead. From the background the call stops the
+  // process until the shell continues it, and then fails with EINTR: it is made again,
+  // unless the continue came only to end the run.
+  while (::tcsetattr(fd_, TCSANOW, &raw) != 0) {
+    if (errno != EINTR || TerminatingSignal::received()) return;
+  }
+  inForce_ = true;
+  if (::tcgetattr(fd_, &raw_) != 0) raw_ = raw;
   // Counted after the change: until then a line being typed is not counted.
   int waiting = 0;
   if (::ioctl(fd_, FIONREAD, &waiting) != 0) waiting = 0;
@@ -58,12 +75,24 @@ unsigned char RawMode::asKey(unsigned char byte) {
   return crWasNl_ && byte == '\n' ? '\r' : byte;
 }
 
+void RawMode::putBack() {
+  if (!inForce_) return;
+  inForce_ = false;
+  const SigttouBlocked unstoppable;
+  termios now{};
+  if (::tcgetattr(fd_, &now) != 0 || !sameSettings(now, raw_)) return;
+  retryInterrupted([&] { return ::tcsetattr(fd_, TCSANOW, &saved_); });
+}
+
+void RawMode::release() {
+  putBack();
+}
+
 void RawMode::restore() {
   if (!started_) return;
   started_ = false;
-  active_ = false;
   TerminalRescue::rescueSettings(-1, saved_);
-  retryInterrupted([&] { return ::tcsetattr(fd_, TCSANOW, &saved_); });
+  putBack();
 }
 
 }  // namespace kelpra

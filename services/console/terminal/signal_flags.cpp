@@ -10,6 +10,9 @@ namespace {
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gContinued = 0;
 volatile sig_atomic_t gInterrupted = 0;
+volatile sig_atomic_t gStopRequested = 0;
+// The signals whose handlers set a flag; written only before they are handled.
+sigset_t gWaking;
 
 void noteTerminating(int signal) {
   TerminatingSignal::note(signal);
@@ -23,6 +26,9 @@ void noteContinue(int) {
 void noteInterrupt(int) {
   gInterrupted = 1;
 }
+void noteStop(int) {
+  gStopRequested = 1;
+}
 
 bool take(volatile sig_atomic_t& flag) {
   if (flag == 0) return false;
@@ -30,49 +36,37 @@ bool take(volatile sig_atomic_t& flag) {
   return true;
 }
 
+struct sigaction flagAction(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a waiting poll or read returns, so the main flow sees the flag.
+  action.sa_flags = 0;
+  return action;
+}
+
+bool ignored(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
+// Each handling is replaced by one call that also reads the old one.
 SignalFlags::SignalFlags(bool terminalInUse) : rescueStack_(terminalInUse) {
+  sigemptyset(&gWaking);
   if (rescueStack_) TerminalRescue::useOwnStack(true);
-
-  // Which handlings the run takes over: a signal that ends the process is left alone when
-  // it was ignored at the start, and a fatal one also when something else handles it.
-  enum class Takes { Any, UnlessIgnored, OnlyDefault };
-  const auto replace = [&](int signal, void (*handler)(int), Takes takes) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a waiting poll or read returns, so the main flow sees the flag.
-    action.sa_flags = 0;
-    struct sigaction old {};
-    if (takes == Takes::OnlyDefault) {
-      // The many fatal signals go in with one call each and come out again where something
-      // else handled them: a crash in between is rescued either way.
-      action.sa_flags = SA_ONSTACK;
-      sigfillset(&action.sa_mask);
-      if (::sigaction(signal, &action, &old) != 0) return;
-      const bool custom = (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL;
-      if (!custom || ::sigaction(signal, &old, nullptr) != 0) saved_.push_back({signal, old});
-      return;
-    }
-    // Asked first, so that a signal meant to be ignored is never handled for a moment.
-    if (::sigaction(signal, nullptr, &old) != 0) return;
-    if (takes == Takes::UnlessIgnored && old.sa_handler == SIG_IGN) return;
-    if (::sigaction(signal, &action, nullptr) == 0) saved_.push_back({signal, old});
-  };
-  replace(SIGPIPE, SIG_IGN, Takes::Any);
-  replace(SIGXFSZ, SIG_IGN, Takes::Any);
-  replace(SIGTSTP, SIG_IGN, Takes::Any);
-  replace(SIGWINCH, noteResize, Takes::Any);
-  replace(SIGCONT, noteContinue, Takes::Any);
-  replace(SIGINT, noteInterrupt, Takes::UnlessIgnored);
-  for (const int signal : kTerminatingSignals) {
-    replace(signal, noteTerminating, Takes::UnlessIgnored);
-  }
+  replace(SIGPIPE, SIG_IGN);
+  replace(SIGXFSZ, SIG_IGN);
+  std::vector<std::pair<int, Handler>> unlessIgnored = {{SIGINT, noteInterrupt}};
+  for (const int signal : kTerminatingSignals) unlessIgnored.push_back({signal, noteTerminating});
   if (terminalInUse) {
-    for (const int signal : TerminalRescue::fatalSignals()) {
-      replace(signal, TerminalRescue::handler(), Takes::OnlyDefault);
-    }
+    replace(SIGWINCH, noteResize);
+    replace(SIGCONT, noteContinue);
+    unlessIgnored.push_back({SIGTSTP, noteStop});
+  }
+  replaceUnlessIgnored(unlessIgnored);
+  if (terminalInUse) {
+    for (const int signal : TerminalRescue::fatalSignals()) replaceUnlessHandled(signal);
   }
 }
 
@@ -80,6 +74,69 @@ SignalFlags::~SignalFlags() {
   // Putting back a handling that was read from the system cannot be refused.
   for (const Saved& saved : saved_) ::sigaction(saved.signal, &saved.action, nullptr);
   if (rescueStack_) TerminalRescue::useOwnStack(false);
+}
+
+void SignalFlags::replace(int signal, Handler handler) {
+  const struct sigaction action = flagAction(handler);
+  struct sigaction old {};
+  if (::sigaction(signal, &action, &old) != 0) return;
+  saved_.push_back({signal, old});
+  if (handler != SIG_IGN) sigaddset(&gWaking, signal);
+}
+
+void SignalFlags::replaceUnlessIgnored(const std::vector<std::pair<int, Handler>>& signals) {
+  // Blocked meanwhile: a signal that came while it was briefly handled is still pending, and
+  // the return to SIG_IGN drops it.
+  sigset_t blocked;
+  sigset_t before;
+  sigemptyset(&blocked);
+  for (const auto& [signal, handler] : signals) sigaddset(&blocked, signal);
+  ::sigprocmask(SIG_BLOCK, &blocked, &before);
+  for (const auto& [signal, handler] : signals) {
+    const struct sigaction action = flagAction(handler);
+    struct sigaction old {};
+    if (::sigaction(signal, &action, &old) != 0) continue;
+    if (ignored(old)) {
+      ::sigaction(signal, &old, nullptr);
+      continue;
+    }
+    saved_.push_back({signal, old});
+    sigaddset(&gWaking, signal);
+    if (signal == SIGTSTP) stopHandled_ = true;
+  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void SignalFlags::replaceUnlessHandled(int signal) {
+  // The many fatal signals go in with one call each and come out again where something else
+  // handled them: a crash in between is rescued either way.
+  struct sigaction action {};
+  action.sa_handler = TerminalRescue::handler();
+  action.sa_flags = SA_ONSTACK;
+  sigfillset(&action.sa_mask);
+  struct sigaction old {};
+  if (::sigaction(signal, &action, &old) != 0) return;
+  const bool custom = (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL;
+  if (!custom || ::sigaction(signal, &old, nullptr) != 0) saved_.push_back({signal, old});
+}
+
+void SignalFlags::stop(bool wholeJob) {
+  if (stopHandled_) {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    struct sigaction ours {};
+    if (::sigaction(SIGTSTP, &standard, &ours) == 0) {
+      // The process stops here and goes on when it is continued.
+      if (wholeJob) {
+        ::kill(0, SIGTSTP);
+      } else {
+        ::raise(SIGTSTP);
+      }
+      ::sigaction(SIGTSTP, &ours, nullptr);
+    }
+  }
+  gContinued = 1;
 }
 
 bool SignalFlags::takeResize() {
@@ -91,18 +148,17 @@ bool SignalFlags::takeContinued() {
 bool SignalFlags::takeInterrupt() {
   return take(gInterrupted);
 }
+bool SignalFlags::takeStopRequest() {
+  return take(gStopRequested);
+}
 
 bool SignalFlags::wakePending() {
   return TerminatingSignal::received() != 0 || gResized != 0 || gContinued != 0 ||
-         gInterrupted != 0;
+         gInterrupted != 0 || gStopRequested != 0;
 }
 
 sigset_t SignalFlags::wakingSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (const int signal : {SIGWINCH, SIGCONT, SIGINT}) sigaddset(&signals, signal);
-  for (const int signal : kTerminatingSignals) sigaddset(&signals, signal);
-  return signals;
+  return gWaking;
 }
 
 }  // namespace kelpra

@@ -81,9 +81,6 @@ TEST(ConsoleRedirected, TheInputRunningOutAndTheInterruptByte) {
   EXPECT_EQ(test::failureOf([&] { runsOut.console.askLine("Name"); }),
             failures::kInputPastEndOfFile);
   EXPECT_EQ(runsOut.io.output, "Name? ");
-  Redirected lineFeedsOnly("ab\ncd\n");
-  EXPECT_EQ(test::failureOf([&] { lineFeedsOnly.console.askLine("Name"); }),
-            failures::kInputPastEndOfFile);
   Redirected interrupted(typed("ab", redirected::kBreak));
   EXPECT_THROW(interrupted.console.askLine("Name"), RunBreak);
   EXPECT_EQ(interrupted.io.output, "Name? ");

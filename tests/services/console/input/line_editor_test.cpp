@@ -64,7 +64,7 @@ TEST(LineEditor, EveryKey) {
       {"tab to the next stop", typed("ab", kTab, "c"), "ab      c", 9, false},
       {"tab at a stop", typed("abcdefgh", kTab), "abcdefgh        ", 16, false},
       {"tab overwrites", typed("abcdefghij", kHome, kRight, kTab), "a       ij", 8, false},
-      {"line feed does nothing", typed("a", kLineFeed, "b"), "ab", 2, false},
+      {"line feed on an empty reply does nothing", typed(kLineFeed, "a"), "a", 1, false},
   };
   for (const auto& c : cases) {
     const Outcome outcome = edit(c.input);
@@ -108,6 +108,35 @@ TEST(LineEditor, TheLimitOf255) {
   EXPECT_EQ(edit(typed(full, kRight)).refused, 1);
   EXPECT_EQ(edit(typed(std::string(250, 'x'), kTab)).reply, std::string(250, 'x'));
   EXPECT_EQ(edit(typed(std::string(247, 'x'), kTab)).reply, std::string(247, 'x') + " ");
+}
+
+// A line feed ends a reply as Enter does, once something has been typed: so CR, LF and CR LF
+// each end a reply once.
+TEST(LineEditor, ALineFeedEndsAReplyThatHoldsSomething) {
+  const struct {
+    const char* what;
+    std::vector<Key> keys;
+    EditResult last;
+  } cases[] = {
+      {"after a character", {ch("a"), Key{KeyKind::LineFeed}}, EditResult::Done},
+      {"after a blank", {Key{KeyKind::Right}, Key{KeyKind::LineFeed}}, EditResult::Done},
+      {"with the edit position inside",
+       {ch("a"), Key{KeyKind::Home}, Key{KeyKind::LineFeed}},
+       EditResult::Done},
+      {"on an empty reply", {Key{KeyKind::LineFeed}}, EditResult::Changed},
+      {"on a reply cleared again",
+       {ch("a"), Key{KeyKind::Escape}, Key{KeyKind::LineFeed}},
+       EditResult::Changed},
+      {"on a reply deleted again",
+       {ch("a"), Key{KeyKind::Backspace}, Key{KeyKind::LineFeed}},
+       EditResult::Changed},
+  };
+  for (const auto& c : cases) {
+    LineEditor editor;
+    EditResult last = EditResult::Changed;
+    for (const Key& key : c.keys) last = editor.apply(key);
+    EXPECT_EQ(last, c.last) << c.what;
+  }
 }
 
 TEST(LineEditor, EnterAndBreak) {
