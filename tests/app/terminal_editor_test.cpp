@@ -381,9 +381,11 @@ TEST_F(EditorTest, TheLimitOf255BeepsAndRepliesWrapAtTheWidth) {
 
 TEST_F(EditorTest, HighBytesAreShownAsGlyphs) {
   start();
-  screen_->type("\x80\xdb\x9b\xe1\r");
-  ASSERT_TRUE(screen_->waitForText("[Ç█¢ß]"));
-  EXPECT_EQ(screen_->row(1), "Reply? Ç█¢ß");
+  // Bytes that form no character of UTF-8 (DB 9B would be one, a mark that joins the one
+  // before it).
+  screen_->type("\x80\xdb!\x9b\xe1\r");
+  ASSERT_TRUE(screen_->waitForText("[Ç█!¢ß]"));
+  EXPECT_EQ(screen_->row(1), "Reply? Ç█!¢ß");
 }
 
 TEST_F(EditorTest, ScrollingLeavesTheLastRowUntouched) {
