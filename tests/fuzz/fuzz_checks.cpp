@@ -255,7 +255,13 @@ void checkScreen(const Console& console, const ScreenOracle& oracle) {
                 std::vector<std::string>(static_cast<std::size_t>(model.width()), " "),
             "the last row stays blank");
   }
-  require(oracle.cursor() == std::make_pair(model.row(), std::min(model.column(), model.width())),
+  // In the pending-wrap state the emulator shows the cursor on the row's last character.
+  int column = model.column();
+  if (column > model.width()) {
+    column = model.width();
+    if (column > 1 && model.rowCells(model.row())[column - 1].columns == 0) --column;
+  }
+  require(oracle.cursor() == std::make_pair(model.row(), column),
           "the cursor stands where the model has it");
 }
 
@@ -277,6 +283,8 @@ LaidLine layOut(const std::string& question, const std::string& reply, std::size
   laid.rows.push_back(blankRow());
   int row = 0;
   int column = 1;
+  // Where the last character stands: the emulator shows a pending wrap there.
+  int lastColumn = 1;
   bool placed = false;
   const auto put = [&](const std::string& text, std::size_t cursorByte) {
     for (std::size_t at = 0; at < text.size();) {
@@ -298,6 +306,7 @@ LaidLine layOut(const std::string& question, const std::string& reply, std::size
       charset.appendGlyph(glyph, text.substr(at, unit.size));
       laid.rows[row][column - 1] = noRoom ? "?" : held(glyph);
       if (columns == 2) laid.rows[row][column] = "";
+      lastColumn = column;
       column += columns;
       at += unit.size;
     }
@@ -307,13 +316,13 @@ LaidLine layOut(const std::string& question, const std::string& reply, std::size
   if (!placed) {
     laid.cursorRow = row;
     laid.cursorColumn = column;
-    // Behind a full row the cursor shows on the next row; with one text row it stays on the
-    // last cell, where a terminal shows the pending wrap.
+    // Behind a full row the cursor shows on the next row; with one text row it stays in the
+    // pending wrap, shown on the last character.
     if (column > width && textRows > 1) {
       laid.cursorRow = row + 1;
       laid.cursorColumn = 1;
     } else if (column > width) {
-      laid.cursorColumn = width;
+      laid.cursorColumn = lastColumn;
     }
   }
   return laid;
