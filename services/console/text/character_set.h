@@ -42,6 +42,10 @@ class CharacterSet {
   std::size_t unitStart(std::string_view text, std::size_t at) const;
   // The columns that the text takes.
   int columns(std::string_view text) const;
+  // True when the text begins with a character of width 0, which joins the one before it.
+  bool joinsBefore(std::string_view text) const {
+    return !text.empty() && characterAt(text, 0).columns == 0;
+  }
 
  private:
   // The character at byte `at` alone: a UTF-8 character that the display shows (columns 0, 1
