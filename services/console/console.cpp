@@ -1,6 +1,6 @@
 #include "services/console/console.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "services/console/input/reply_parser.h"
 #include "services/console/screen/screen_echo.h"
