@@ -1,8 +1,9 @@
 #include "services/console/console.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "services/console/input/reply_parser.h"
+#include "services/console/screen/screen_echo.h"
 #include "services/console/screen/teletype_echo.h"
 #include "services/console/screen/terminal_sequences.h"
 #include "services/core/failure_table.h"
@@ -22,10 +23,6 @@ constexpr int kSequenceWaitMilliseconds = 40;
 constexpr DisplaySize kUnknownDisplay{80, 24};
 // Without a display only the width counts, for the fit rule of a redirected output.
 constexpr DisplaySize kNoDisplay{80, 1};
-
-EditedReply edited(const LineEditor& editor) {
-  return {editor.reply(), editor.position()};
-}
 
 // Takes the suspend keys out of the keys; true when there was one.
 bool takeSuspendKey(std::vector<Key>& keys) {
@@ -56,27 +53,59 @@ bool Console::echoes() const {
   return io_.hasDisplay() && (io_.inputIsConsole() || io_.outputIsConsole());
 }
 
-bool Console::followTerminal(ReplyEcho* echo, const LineEditor* editor) {
-  if (io_.takeStopRequest()) suspend(echo, editor, false);
+bool Console::followTerminal() {
+  if (io_.takeStopRequest()) suspend(false);
   const bool continued = io_.takeContinued();
   const bool resized = io_.takeResize();
   const bool interrupted = io_.takeInterrupt();
   if (continued) io_.resumeTerminal();
-  if (!io_.hasDisplay() || !(continued || resized)) return interrupted;
+  if (io_.hasDisplay() && (continued || resized)) showAfresh(continued);
+  return interrupted;
+}
+
+void Console::showAfresh(bool continued) {
   const DisplaySize size =
       io_.displaySize().value_or(DisplaySize{display_.width(), display_.rows()});
-  display_.reshape(size.columns, size.rows, echo ? echo->keptRow() : display_.row());
+  const bool echoing = reading_ != nullptr && reading_->echoes;
+  // The model takes the new size only once the screen for it is built: when memory runs out
+  // on the way, the model stays as it was.
+  DisplayModel reshaped = display_;
+  reshaped.reshape(size.columns, size.rows);
   std::string out;
-  if (echo) {
-    // A teletype line cannot be redrawn in place: only a continue, after which other text may
-    // stand on it, brings the reply again.
-    if (!display_.teletype() || continued) echo->showAfresh(edited(*editor), out);
-  } else if (!display_.teletype()) {
+  if (!reshaped.teletype()) {
     sequences::hideCursor(out);
-    display_.repaint(out);
+    reshaped.repaint(out);
+  }
+  std::swap(display_, reshaped);
+  try {
+    if (echoing && display_.teletype() && continued) {
+      // Whatever came on the line meanwhile stays; the question and the reply start a new one.
+      display_.lineEnd(out);
+      display_.write(reading_->question, out);
+      reading_->shown.clear();
+      reading_->shownPosition = 0;
+    }
+    if (echoing && (!display_.teletype() || continued)) {
+      // The cursor back on the edit position (a stop left it behind the reply).
+      const LineEditor& editor = reading_->editor;
+      showReply(*reading_, {editor.reply(), editor.position()}, true, out);
+    }
+  } catch (...) {
+    std::swap(display_, reshaped);
+    throw;
   }
   io_.writeDisplay(out);
-  return interrupted;
+}
+
+void Console::suspend(bool wholeJob) {
+  std::string out;
+  if (reading_ != nullptr) {
+    // The shell's words go below the whole reply.
+    const std::string& reply = reading_->editor.reply();
+    showReply(*reading_, {reply, reply.size()}, false, out);
+  }
+  io_.writeDisplay(out);
+  io_.suspend(wholeJob);
 }
 
 void Console::clearScreen() {
@@ -140,22 +169,8 @@ std::string Console::askLine(std::string_view prompt, CallSite site) {
     // Interrupt keys from before the prompt are dropped here.
     followTerminal();
     const std::string question = std::string(prompt) + "? ";
-    const std::string shown = io_.outputIsConsole() ? question : std::string();
-    const int row = display_.row();
-    const PromptStart start{
-        display_.scrolls() + static_cast<std::uint64_t>(row), display_.column(),
-        Row(display_.rowCells(row).begin(),
-            display_.rowCells(row).begin() + std::min(display_.column() - 1, display_.width()))};
     write(question);
-    std::unique_ptr<ReplyEcho> echo;
-    if (echoes()) {
-      if (display_.teletype()) {
-        echo = std::make_unique<TeletypeEcho>(display_, shown, replyCharacters());
-      } else {
-        echo = std::make_unique<ScreenEcho>(display_, start, shown, replyCharacters());
-      }
-    }
-    const std::string reply = readReply(std::move(echo), site);
+    const std::string reply = readReply(io_.outputIsConsole() ? question : std::string(), site);
     if (auto value = parseReply(reply)) return *value;
     lineEnd();
     printAsIs("Redo from start");
@@ -163,21 +178,10 @@ std::string Console::askLine(std::string_view prompt, CallSite site) {
   }
 }
 
-void Console::suspend(ReplyEcho* echo, const LineEditor* editor, bool wholeJob) {
-  if (echo) {
-    // The shell's words go below the whole reply.
-    std::string out;
-    echo->leave(edited(*editor), out);
-    io_.writeDisplay(out);
-  }
-  io_.suspend(wholeJob);
-}
-
-std::vector<Key> Console::nextKeys(KeyDecoder& decoder, ReplyEcho* echo, const LineEditor& editor,
-                                   const CallSite& site) {
+std::vector<Key> Console::nextKeys(KeyDecoder& decoder, const CallSite& site) {
   const int byte = io_.readByte(decoder.pending() ? kSequenceWaitMilliseconds : -1);
   if (byte == ConsoleIo::kWoken) {
-    if (followTerminal(echo, &editor)) return {Key{KeyKind::Break}};
+    if (followTerminal()) return {Key{KeyKind::Break}};
     return {};
   }
   // The characters read so far go with the input.
@@ -187,67 +191,100 @@ std::vector<Key> Console::nextKeys(KeyDecoder& decoder, ReplyEcho* echo, const L
                               : decoder.feed(static_cast<unsigned char>(byte));
   if (takeSuspendKey(keys)) {
     // Ctrl-Z: the run stops as a job of the shell and goes on with the same reply.
-    suspend(echo, &editor, true);
-    if (followTerminal(echo, &editor)) keys.push_back({KeyKind::Break});
+    suspend(true);
+    if (followTerminal()) keys.push_back({KeyKind::Break});
   }
   return keys;
 }
 
-std::string Console::readReply(std::unique_ptr<ReplyEcho> echo, const CallSite& site) {
-  LineEditor editor(replyCharacters());
-  KeyDecoder decoder(keySource(), charset_.utf8());
-  std::string out;
-  const auto flush = [&] {
-    io_.writeDisplay(out);
-    out.clear();
-  };
-  bool left = false;
-  editing_ = &editor;
+std::string Console::readReply(std::string question, const CallSite& site) {
+  Reading reading{LineEditor(replyCharacters()), echoes(), display_.lineLength(),
+                  std::move(question)};
+  reading_ = &reading;
+  EditResult result = EditResult::Changed;
   try {
-    if (echo) echo->show(edited(editor), out);
-    flush();
-    while (true) {
-      bool changed = false;
-      for (const Key& key : nextKeys(decoder, echo.get(), editor, site)) {
-        switch (editor.apply(key)) {
-          case EditResult::Changed:
-            changed = true;
-            break;
-          case EditResult::Refused:
-            if (changed && echo) echo->show(edited(editor), out);
-            flush();
-            changed = false;
-            beep();
-            break;
-          case EditResult::Break:
-            if (echo) echo->leave(edited(editor), out);
-            flush();
-            left = true;
-            throw RunBreak{};
-          case EditResult::Done:
-            if (echo) echo->finish(edited(editor), out);
-            flush();
-            left = true;
-            if (!io_.outputIsConsole()) {
-              io_.writeOutput(editor.reply() + "\r\n");
-              outputColumn_ = 1;
-            }
-            editing_ = nullptr;
-            return editor.reply();
-        }
-      }
-      if (changed && echo) echo->show(edited(editor), out);
-      flush();
-    }
+    result = readKeys(reading, site);
   } catch (...) {
-    editing_ = nullptr;
-    if (echo && !left) {
-      out.clear();
-      echo->leave(edited(editor), out);
-      flush();
-    }
+    // A failure or a signal: the reply stays on the display as it stands.
+    closeReply(reading, false);
     throw;
   }
+  closeReply(reading, result == EditResult::Done);
+  if (result == EditResult::Break) throw RunBreak{};
+  writeTranscript(reading.editor.reply());
+  return reading.editor.reply();
+}
+
+EditResult Console::readKeys(Reading& reading, const CallSite& site) {
+  KeyDecoder decoder(keySource(), charset_.utf8());
+  echoReply(reading);
+  while (true) {
+    const EditResult result = edit(reading, nextKeys(decoder, site));
+    if (result != EditResult::Changed) return result;
+  }
+}
+
+EditResult Console::edit(Reading& reading, const std::vector<Key>& keys) {
+  bool changed = false;
+  for (const Key& key : keys) {
+    switch (const EditResult result = reading.editor.apply(key)) {
+      case EditResult::Changed:
+        changed = true;
+        break;
+      case EditResult::Refused:
+        if (changed) echoReply(reading);
+        changed = false;
+        beep();
+        break;
+      case EditResult::Done:
+      case EditResult::Break:
+        return result;
+    }
+  }
+  if (changed) echoReply(reading);
+  return EditResult::Changed;
+}
+
+void Console::echoReply(Reading& reading) {
+  std::string out;
+  showReply(reading, {reading.editor.reply(), reading.editor.position()}, true, out);
+  io_.writeDisplay(out);
+}
+
+void Console::closeReply(Reading& reading, bool lineEnd) {
+  reading_ = nullptr;
+  std::string out;
+  const std::string& reply = reading.editor.reply();
+  showReply(reading, {reply, reply.size()}, false, out);
+  if (lineEnd && reading.echoes) display_.lineEnd(out);
+  io_.writeDisplay(out);
+}
+
+void Console::showReply(Reading& reading, const EditedReply& now, bool cursorShown,
+                        std::string& out) {
+  if (!reading.echoes) return;
+  if (display_.teletype()) {
+    const TeletypeChange change =
+        TeletypeEcho(charset_).change({reading.shown, reading.shownPosition}, now);
+    display_.backspace(change.back, out);
+    display_.write(change.text, out);
+    display_.write(std::string(static_cast<std::size_t>(change.blanks), ' '), out);
+    display_.backspace(change.backAfter, out);
+    reading.shown = now.text;
+    reading.shownPosition = now.position;
+    return;
+  }
+  sequences::hideCursor(out);
+  const ScreenReply shown = ScreenEcho(charset_).show(now);
+  display_.showOnLine(reading.start, shown.cells,
+                      cursorShown ? std::optional(shown.cursor) : std::nullopt, out);
+  if (cursorShown) sequences::showCursor(out);
+}
+
+void Console::writeTranscript(const std::string& reply) {
+  if (io_.outputIsConsole()) return;
+  io_.writeOutput(reply + "\r\n");
+  outputColumn_ = 1;
 }
 
 void Console::beep() {
@@ -269,7 +306,7 @@ void Console::readAnyKey() {
     // Ctrl-Z stops the run here too, and the wait goes on afterwards.
     const bool suspended = takeSuspendKey(keys);
     if (suspended) {
-      suspend(nullptr, nullptr, true);
+      suspend(true);
       followTerminal();
     }
     if (!keys.empty() || (!suspended && !decoder.pending())) return;

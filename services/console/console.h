@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,8 +7,7 @@
 #include "services/console/input/key_decoder.h"
 #include "services/console/input/line_editor.h"
 #include "services/console/screen/display_model.h"
-#include "services/console/screen/reply_echo.h"
-#include "services/console/screen/screen_echo.h"
+#include "services/console/screen/edited_reply.h"
 #include "services/console/terminal/console_io.h"
 #include "services/console/text/character_set.h"
 #include "services/core/run_failure.h"
@@ -59,29 +57,64 @@ class Console {
   // column, and the reply being edited (null while no key is awaited for a reply).
   const DisplayModel& display() const { return display_; }
   int outputColumn() const { return outputColumn_; }
-  const LineEditor* editing() const { return editing_; }
+  const LineEditor* editing() const { return reading_ ? &reading_->editor : nullptr; }
 
  private:
+  // A reply while it is read, and what the display shows of it.
+  struct Reading {
+    LineEditor editor;
+    // Whether the reply is echoed on the display.
+    bool echoes;
+    // The cell of the display's line where the reply begins.
+    std::size_t start;
+    // The question as the display shows it, for a teletype line begun afresh.
+    std::string question;
+    // What a teletype line shows of the reply, with the cursor at its edit position.
+    std::string shown = {};
+    std::size_t shownPosition = 0;
+  };
+
   // Where the keys come from and whether the reply is echoed on the display.
   KeySource keySource() const;
-  // The characters a reply is edited and echoed in: those the display shows, for keys typed
-  // at a terminal; from a redirected input every byte is a character of its own, so that the
-  // same bytes give the same reply wherever the echo goes.
+  // The characters a reply is edited in: those the display shows, for keys typed at a
+  // terminal; from a redirected input every byte is a character of its own, so that the
+  // same bytes give the same reply wherever the echo goes. The echo always shows the
+  // display's characters.
   CharacterSet replyCharacters() const;
   bool echoes() const;
   // Takes what the signals brought: a stop asked for from outside suspends the run, after a
   // continue the keyboard is read raw again, and after a new size or a continue the display
-  // is shown afresh from the model (with the reply, when one is being edited). True when the
+  // is shown afresh from the model (with the reply, when one is being read). True when the
   // interrupt key came.
-  bool followTerminal(ReplyEcho* echo = nullptr, const LineEditor* editor = nullptr);
+  bool followTerminal();
   // Puts the terminal back and stops the run as a shell job (see ConsoleIo::suspend), with
-  // the reply's whole echo left above the cursor; followTerminal shows it all again after
-  // the continue.
-  void suspend(ReplyEcho* echo, const LineEditor* editor, bool wholeJob);
+  // the reply's whole echo left above the cursor; showAfresh shows it all again after the
+  // continue.
+  void suspend(bool wholeJob);
+  // The display changed under the model: the model takes the display's size and shows
+  // everything again. A teletype line is begun afresh with the question and the reply after
+  // a continue, when other text may stand on it.
+  void showAfresh(bool continued);
   // The next keys; none when a byte completes no key. Ctrl-Z suspends the run in here.
-  std::vector<Key> nextKeys(KeyDecoder& decoder, ReplyEcho* echo, const LineEditor& editor,
-                            const CallSite& site);
-  std::string readReply(std::unique_ptr<ReplyEcho> echo, const CallSite& site);
+  std::vector<Key> nextKeys(KeyDecoder& decoder, const CallSite& site);
+
+  // Reads a reply after its question (as the display shows it) has been written.
+  std::string readReply(std::string question, const CallSite& site);
+  // Reads keys into the reply, echoing it, until Enter (Done) or the interrupt key (Break).
+  EditResult readKeys(Reading& reading, const CallSite& site);
+  // Applies the keys to the reply; a refused one beeps once the reply is shown as it stands.
+  // Done or Break when a key ends the reply, Changed otherwise.
+  EditResult edit(Reading& reading, const std::vector<Key>& keys);
+  // Shows the reply as it is now, with the cursor shown on the edit position.
+  void echoReply(Reading& reading);
+  // The reply is no longer edited: it is shown whole, the cursor hidden behind it, followed by
+  // a line end after Enter.
+  void closeReply(Reading& reading, bool lineEnd);
+  // What the display shows of the reply: `now`, with the cursor shown while a key is awaited.
+  void showReply(Reading& reading, const EditedReply& now, bool cursorShown, std::string& out);
+  // The reply as finally entered goes into a redirected output, with its line end.
+  void writeTranscript(const std::string& reply);
+
   // Writes to the display or the output, after followTerminal.
   void write(std::string_view text);
   void beep();
@@ -90,7 +123,7 @@ class Console {
   CharacterSet charset_;
   DisplayModel display_;
   int outputColumn_ = 1;
-  const LineEditor* editing_ = nullptr;
+  Reading* reading_ = nullptr;
 };
 
 }  // namespace kelpra

@@ -13,12 +13,14 @@
 
 #include "tests/support/key_bytes.h"
 #include "tests/support/pty_screen.h"
+#include "tests/support/screen_layout.h"
 #include "tests/support/scripted_console_io.h"
 #include "tests/support/test_files.h"
 
 namespace kelpra {
 namespace {
 
+using test::describe;
 using test::PtyOptions;
 using test::PtyScreen;
 using test::readFile;
@@ -31,64 +33,14 @@ using test::keys::typed;
 const std::string kDriver = KELPRA_CONSOLE_DRIVER;
 const std::string kPrompt = "Reply? ";
 
-// The prompt and a reply as the display lays them out at a width: the rows (without their
-// trailing blanks) and the cell where the character at a byte of the text is drawn, or will
-// be when the byte is the end.
-struct LaidOut {
-  std::vector<std::string> rows;
-  int cursorRow;
-  int cursorColumn;
-};
-
-LaidOut layOut(const std::string& text, std::size_t cursorByte, int width) {
-  LaidOut laid{{""}, 0, 1};
-  int column = 1;
-  bool placed = false;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t size = 1;
-    char32_t codePoint = static_cast<unsigned char>(text[at]);
-    if (codePoint >= 0xE0) {
-      size = 3;
-      codePoint = ((codePoint & 0x0F) << 12) | ((text[at + 1] & 0x3F) << 6) | (text[at + 2] & 0x3F);
-    } else if (codePoint >= 0xC0) {
-      size = 2;
-      codePoint = ((codePoint & 0x1F) << 6) | (text[at + 1] & 0x3F);
-    }
-    const int columns = codePoint >= 0x80 ? test::testCharacterWidth(codePoint) : 1;
-    if (column + columns - 1 > width) {
-      laid.rows.emplace_back();
-      column = 1;
-    }
-    if (!placed && at >= cursorByte) {
-      laid.cursorRow = static_cast<int>(laid.rows.size()) - 1;
-      laid.cursorColumn = column;
-      placed = true;
-    }
-    laid.rows.back() += text.substr(at, size);
-    column += columns;
-    at += size;
-  }
-  if (!placed) {
-    if (column > width) {
-      laid.rows.emplace_back();
-      column = 1;
-    }
-    laid.cursorRow = static_cast<int>(laid.rows.size()) - 1;
-    laid.cursorColumn = column;
-  }
-  for (auto& row : laid.rows) {
-    while (!row.empty() && row.back() == ' ') row.pop_back();
-  }
-  return laid;
-}
-
 // True when the screen shows the prompt and the reply from the prompt's row on (a row below
 // 1 has scrolled away), nothing below them but blank rows, and the cursor, shown, on the cell
 // of the edit position.
 bool showsReply(const PtyScreen& screen, const std::string& reply, std::size_t position,
                 int promptRow) {
-  const LaidOut laid = layOut(kPrompt + reply, kPrompt.size() + position, screen.columns());
   const int textRows = screen.rows() > 1 ? screen.rows() - 1 : 1;
+  const test::LaidOutLine laid =
+      test::layOutLine(kPrompt, reply, position, screen.columns(), textRows);
   for (int row = std::max(promptRow, 1); row <= textRows; ++row) {
     const auto index = static_cast<std::size_t>(row - promptRow);
     if (screen.row(row) != (index < laid.rows.size() ? laid.rows[index] : "")) return false;
@@ -112,14 +64,6 @@ bool validScrollRegions(const std::string& written) {
     }
   }
   return true;
-}
-
-std::string describe(const PtyScreen& screen) {
-  std::ostringstream text;
-  for (int row = 1; row <= screen.rows(); ++row) text << row << "|" << screen.row(row) << "|\n";
-  text << "cursor " << screen.cursor().first << "," << screen.cursor().second
-       << (screen.cursorVisible() ? " shown" : " hidden");
-  return text.str();
 }
 
 // Waits until the driver shows its first prompt with the cursor on.
@@ -381,9 +325,11 @@ TEST_F(EditorTest, TheLimitOf255BeepsAndRepliesWrapAtTheWidth) {
 
 TEST_F(EditorTest, HighBytesAreShownAsGlyphs) {
   start();
-  screen_->type("\x80\xdb\x9b\xe1\r");
-  ASSERT_TRUE(screen_->waitForText("[Ç█¢ß]"));
-  EXPECT_EQ(screen_->row(1), "Reply? Ç█¢ß");
+  // Bytes that form no character of UTF-8 (DB 9B would be one, a mark that joins the one
+  // before it).
+  screen_->type("\x80\xdb!\x9b\xe1\r");
+  ASSERT_TRUE(screen_->waitForText("[Ç█!¢ß]"));
+  EXPECT_EQ(screen_->row(1), "Reply? Ç█!¢ß");
 }
 
 TEST_F(EditorTest, ScrollingLeavesTheLastRowUntouched) {

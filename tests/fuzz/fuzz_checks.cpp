@@ -214,17 +214,21 @@ class ScreenOracle {
     }
   }
 
-  // A row, counted from 1, as the glyphs of its cells (the right half of a wide one adds
-  // nothing).
-  std::string row(int row, int columns) const {
-    std::string text;
+  // A row, counted from 1, as the glyphs of its cells: a character with those that joined
+  // it, a blank for an empty cell, nothing for the right half of a wide one.
+  std::vector<std::string> row(int row, int columns) const {
+    std::vector<std::string> glyphs;
     for (int column = 0; column < columns; ++column) {
       VTermScreenCell cell;
       vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
+      std::string& glyph = glyphs.emplace_back();
       if (cell.chars[0] == static_cast<std::uint32_t>(-1)) continue;
-      appendUtf8(text, cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]));
+      if (cell.chars[0] == 0) glyph = " ";
+      for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+        appendUtf8(glyph, static_cast<char32_t>(cell.chars[i]));
+      }
     }
-    return text;
+    return glyphs;
   }
   std::pair<int, int> cursor() const {
     VTermPos position;
@@ -248,9 +252,20 @@ class ScreenOracle {
   bool cursorVisible_ = true;
 };
 
-std::string glyphsOf(const Row& row) {
-  std::string glyphs;
-  for (const Cell& cell : row) glyphs += cell.glyph;
+// A glyph as a cell of the emulator holds it: at most its first few characters.
+std::string held(std::string_view glyph) {
+  std::size_t end = 0;
+  for (int characters = 0; end < glyph.size() && characters < VTERM_MAX_CHARS_PER_CELL;
+       ++characters) {
+    ++end;
+    while (end < glyph.size() && (static_cast<unsigned char>(glyph[end]) & 0xC0) == 0x80) ++end;
+  }
+  return std::string(glyph.substr(0, end));
+}
+
+std::vector<std::string> glyphsOf(const Row& row) {
+  std::vector<std::string> glyphs;
+  for (const Cell& cell : row) glyphs.push_back(held(cell.glyph));
   return glyphs;
 }
 
@@ -265,41 +280,111 @@ void checkScreen(const Console& console, const ScreenOracle& oracle) {
             "the screen shows the model");
   }
   if (model.rows() > 1) {
-    require(glyphsOf(model.rowCells(model.rows())) == std::string(model.width(), ' '),
+    require(glyphsOf(model.rowCells(model.rows())) ==
+                std::vector<std::string>(static_cast<std::size_t>(model.width()), " "),
             "the last row stays blank");
   }
-  require(oracle.cursor() == std::make_pair(model.row(), std::min(model.column(), model.width())),
+  // In the pending-wrap state the emulator shows the cursor on the row's last character.
+  int column = model.column();
+  if (column > model.width()) {
+    column = model.width();
+    if (column > 1 && model.rowCells(model.row())[column - 1].columns == 0) --column;
+  }
+  require(oracle.cursor() == std::make_pair(model.row(), column),
           "the cursor stands where the model has it");
 }
 
-// While a key is awaited, the cursor is shown on the cell of the character at the edit
-// position, and from there on the screen shows the rest of the reply, wrapped at the width,
-// and nothing behind it on its last row.
-void checkEcho(const LineEditor& editor, const DisplayModel& model, const ScreenOracle& oracle) {
-  require(oracle.cursorVisible(), "the cursor shows while a key is awaited");
-  const std::string& reply = editor.reply();
-  const CharacterSet& charset = editor.characters();
-  int row = model.row();
-  int column = model.column();
-  require(column <= model.width(), "the cursor stands on a cell");
-  bool first = true;
-  for (std::size_t at = editor.position(); at < reply.size();) {
-    const TextUnit unit = charset.unitAt(reply, at);
-    const int taken = unit.columns == 2 && model.width() < 2 ? 1 : unit.columns;
-    if (!first && wrapsBefore(column, taken, model.width())) {
-      ++row;
-      column = 1;
+// The question's line laid out at a width, as a reader of the screen expects it: the rows of
+// the question and the reply (each cell's glyph, in the display's characters), and the cell
+// where the cursor shows for the edit position.
+struct LaidLine {
+  std::vector<std::vector<std::string>> rows;
+  int cursorRow = 0;
+  int cursorColumn = 1;
+};
+
+LaidLine layOut(const std::string& question, const std::string& reply, std::size_t position,
+                int width, int textRows, const CharacterSet& charset) {
+  LaidLine laid;
+  const auto blankRow = [&] {
+    return std::vector<std::string>(static_cast<std::size_t>(width), " ");
+  };
+  laid.rows.push_back(blankRow());
+  int row = 0;
+  int column = 1;
+  // Where the last character stands: the emulator shows a pending wrap there.
+  int lastColumn = 1;
+  bool placed = false;
+  const auto put = [&](const std::string& text, std::size_t cursorByte) {
+    for (std::size_t at = 0; at < text.size();) {
+      const TextUnit unit = charset.unitAt(text, at);
+      const bool noRoom = unit.columns == 2 && width < 2;
+      const int columns = noRoom ? 1 : unit.columns;
+      if (column + columns - 1 > width) {
+        ++row;
+        column = 1;
+        laid.rows.push_back(blankRow());
+      }
+      // The cursor stands on the character that holds the edit position.
+      if (!placed && cursorByte < at + unit.size) {
+        laid.cursorRow = row;
+        laid.cursorColumn = column;
+        placed = true;
+      }
+      std::string glyph;
+      charset.appendGlyph(glyph, text.substr(at, unit.size));
+      laid.rows[row][column - 1] = noRoom ? "?" : held(glyph);
+      if (columns == 2) laid.rows[row][column] = "";
+      lastColumn = column;
+      column += columns;
+      at += unit.size;
     }
-    if (row > model.textRows()) return;
-    require(model.rowCells(row)[column - 1].text == reply.substr(at, unit.size),
-            "the screen shows the reply from the edit position on");
-    first = false;
-    column += taken;
-    at += unit.size;
+  };
+  put(question, std::string::npos);
+  put(reply, position);
+  if (!placed) {
+    laid.cursorRow = row;
+    laid.cursorColumn = column;
+    // Behind a full row the cursor shows on the next row; with one text row it stays in the
+    // pending wrap, shown on the last character.
+    if (column > width && textRows > 1) {
+      laid.cursorRow = row + 1;
+      laid.cursorColumn = 1;
+    } else if (column > width) {
+      laid.cursorColumn = lastColumn;
+    }
   }
-  for (int c = column; c <= model.width() && row <= model.textRows(); ++c) {
-    require(model.rowCells(row)[c - 1].blank(), "nothing stands behind the reply");
+  return laid;
+}
+
+// While a key is awaited, the cursor is shown on the cell of the character at the edit
+// position; every row of the text area that holds part of the question's line shows it,
+// laid out afresh at the width; the rows above the cursor show as much of the line as fits,
+// and the rows below it as much as the question's first row allows.
+void checkEcho(const LineEditor& editor, const std::string& question, const DisplayModel& model,
+               const ScreenOracle& oracle) {
+  require(oracle.cursorVisible(), "the cursor shows while a key is awaited");
+  const int width = model.width();
+  const int textRows = model.textRows();
+  const LaidLine laid =
+      layOut(question, editor.reply(), editor.position(), width, textRows, model.charset());
+  const auto [cursorRow, cursorColumn] = oracle.cursor();
+  require(cursorColumn == laid.cursorColumn, "the cursor stands on the edit position");
+  // The screen row of the line's first row.
+  const int first = cursorRow - laid.cursorRow;
+  const int rows = std::max(static_cast<int>(laid.rows.size()), laid.cursorRow + 1);
+  for (int row = std::max(1, first); row <= textRows && row - first < rows; ++row) {
+    const auto index = static_cast<std::size_t>(row - first);
+    const std::vector<std::string> expected =
+        index < laid.rows.size() ? laid.rows[index]
+                                 : std::vector<std::string>(static_cast<std::size_t>(width), " ");
+    require(oracle.row(row, width) == expected, "the screen shows the question and the reply");
   }
+  const int lastRow = first + rows - 1;
+  require(first >= 1 || lastRow >= textRows,
+          "no row left empty below the line while its first rows are hidden");
+  require(lastRow <= textRows || first <= 1,
+          "the line's rows below the cursor shown while its first row stays");
 }
 
 }  // namespace
@@ -355,7 +440,7 @@ void checkLineEditor(const std::uint8_t* data, std::size_t size) {
     oracle.follow(io);
     checkScreen(console, oracle);
     if (echoes && console.editing() != nullptr)
-      checkEcho(*console.editing(), console.display(), oracle);
+      checkEcho(*console.editing(), toTerminal ? "Q? " : "", console.display(), oracle);
   };
   io.beforeRead = check;
   console.clearScreen();

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -85,6 +86,11 @@ PtyScreen::PtyScreen(const std::string& program, const std::string& directory,
     } else {
       ::setenv("TERM", options.term.c_str(), 1);
     }
+    if (options.addressSpaceKiB > 0) {
+      const rlim_t bytes = static_cast<rlim_t>(options.addressSpaceKiB) * 1024;
+      const rlimit limit{bytes, bytes};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(124);
+    }
     ::setenv("LANG", "C.UTF-8", 1);
     ::unsetenv("LC_ALL");
     ::unsetenv("LC_CTYPE");
@@ -157,7 +163,11 @@ std::string PtyScreen::row(int row) const {
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column}, &cell);
     // The right half of a wide character holds nothing of its own.
     if (cell.chars[0] == static_cast<std::uint32_t>(-1)) continue;
-    appendUtf8(text, cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]));
+    if (cell.chars[0] == 0) text += ' ';
+    // A character with the characters of width 0 that joined it.
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+      appendUtf8(text, static_cast<char32_t>(cell.chars[i]));
+    }
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;

@@ -28,6 +28,8 @@ struct PtyOptions {
   std::string term = "xterm";
   // Keys typed before the program starts, taken in under the terminal's first settings.
   std::string typedAhead = {};
+  // The program's limit of address space in KiB (as `ulimit -v`); none when 0.
+  long addressSpaceKiB = 0;
 };
 
 // A program running on a pseudo-terminal, its screen read back through a terminal emulator.
@@ -49,7 +51,8 @@ class PtyScreen {
   // Reads whatever output comes within the time.
   void settle(int milliseconds = 150);
 
-  // A row, counted from 1, as UTF-8 without its trailing blanks.
+  // A row, counted from 1, as UTF-8 without its trailing blanks; a character is followed by
+  // those of width 0 that joined it.
   std::string row(int row) const;
   // The cursor's row and column, counted from 1, and whether it is shown.
   std::pair<int, int> cursor() const;

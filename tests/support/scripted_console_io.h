@@ -11,12 +11,17 @@
 
 namespace kelpra::test {
 
-// The widths of characters on the test display: Latin, Greek and Cyrillic letters take one
-// column, CJK ideographs and Hangul two; every other character above ASCII counts as one
-// the display cannot show. The terminal emulator of the tests gives these the same widths.
+// The widths of characters on the test display: Latin, Greek and Cyrillic letters and the
+// heart U+2764 take one column, CJK ideographs and Hangul two, the combining diacritical
+// marks and the variation selectors none (they join the character before them); every
+// other character above ASCII counts as one the display cannot show. The terminal emulator
+// of the tests gives these the same widths.
 inline int testCharacterWidth(char32_t codePoint) {
+  if ((codePoint >= 0x300 && codePoint <= 0x36F) || (codePoint >= 0xFE00 && codePoint <= 0xFE0F)) {
+    return 0;
+  }
   if ((codePoint >= 0xA0 && codePoint <= 0x2FF && codePoint != 0xAD) ||
-      (codePoint >= 0x370 && codePoint <= 0x482)) {
+      (codePoint >= 0x370 && codePoint <= 0x482) || codePoint == 0x2764) {
     return 1;
   }
   if ((codePoint >= 0x4E00 && codePoint <= 0x9FFF) ||

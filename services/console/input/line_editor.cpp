@@ -6,7 +6,8 @@ EditResult LineEditor::enter(const std::vector<std::string>& characters) {
   std::string reply = reply_;
   std::size_t position = position_;
   for (const std::string& character : characters) {
-    if (insert_ || position == reply.size()) {
+    // A character of width 0 joins the one before it: it overwrites nothing.
+    if (insert_ || position == reply.size() || charset_.joinsBefore(character)) {
       reply.insert(position, character);
     } else {
       reply.replace(position, charset_.unitAt(reply, position).size, character);

@@ -7,8 +7,9 @@
 namespace kelpra {
 
 DisplayModel::DisplayModel(int width, int rows, CharacterSet charset, bool teletype)
-    : cells_(std::max(rows, 1), Row(std::max(width, 1))),
+    : lines_(1),
       width_(std::max(width, 1)),
+      rows_(std::max(rows, 1)),
       charset_(charset),
       teletype_(teletype) {}
 
@@ -22,9 +23,11 @@ void DisplayModel::setTextArea(std::string& out) const {
 }
 
 void DisplayModel::clear(std::string& out) {
-  for (auto& row : cells_) row.assign(width_, Cell{});
-  row_ = 1;
+  lines_.assign(1, Line());
+  top_ = 0;
+  cursorRow_ = 0;
   column_ = 1;
+  editing_.reset();
   if (teletype_) return;
   setTextArea(out);
   sequences::cursorTo(out, 1, 1);
@@ -37,109 +40,73 @@ void DisplayModel::write(std::string_view text, std::string& out) {
     if (byte == '\a') {
       out += '\a';
       ++at;
-    } else if (byte == '\r' || byte == '\n') {
+      continue;
+    }
+    if (byte == '\r' || byte == '\n') {
       lineEnd(out);
       ++at;
-    } else {
-      const TextUnit unit = charset_.unitAt(text, at);
-      put(text.substr(at, unit.size), unit.columns, out);
-      at += unit.size;
+      continue;
     }
+    const TextUnit unit = charset_.unitAt(text, at);
+    const std::string_view bytes = text.substr(at, unit.size);
+    at += unit.size;
+    if (teletype_) {
+      charset_.appendGlyph(out, bytes);
+      column_ += unit.columns;
+      continue;
+    }
+    leaveEditing(out);
+    Cell cell{std::string(bytes), std::string(), unit.columns};
+    charset_.appendGlyph(cell.glyph, bytes);
+    const int columns = shownColumns(cell, width_);
+    lines_.back().push_back(std::move(cell));
+    if (wrapsBefore(column_, columns, width_)) advanceRow(out);
+    out += shownGlyph(lines_.back().back(), width_);
+    column_ += columns;
   }
-}
-
-void DisplayModel::put(std::string_view unit, int columns, std::string& out) {
-  const std::vector<Cell> cells = kelpra::cellsOf(unit, columns, width_, charset_);
-  const int taken = static_cast<int>(cells.size());
-  if (teletype_) {
-    out += cells.front().glyph;
-    column_ += taken;
-    return;
-  }
-  if (wrapsBefore(column_, taken, width_)) lineEnd(out);
-  setCells(row_, column_, cells);
-  out += cells.front().glyph;
-  column_ += taken;
-}
-
-void DisplayModel::scrollTextArea() {
-  std::rotate(cells_.begin(), cells_.begin() + 1, cells_.begin() + textRows());
-  cells_[textRows() - 1].assign(width_, Cell{});
-  ++scrolls_;
 }
 
 void DisplayModel::lineEnd(std::string& out) {
-  const bool pending = column_ > width_;
-  column_ = 1;
   if (teletype_) {
+    column_ = 1;
     out += "\r\n";
     return;
   }
+  leaveEditing(out);
+  lines_.emplace_back();
+  advanceRow(out);
+}
+
+void DisplayModel::advanceRow(std::string& out) {
+  const bool pending = column_ > width_;
+  column_ = 1;
   // From the pending-wrap state the cursor goes to column 1 by position: some terminals keep
   // that state through a carriage return on a row of one column, and would wrap once more.
   if (pending) {
-    sequences::cursorTo(out, row_, 1);
+    sequences::cursorTo(out, row(), 1);
   } else {
     out += '\r';
   }
+  ++cursorRow_;
   if (textRows() == 1) {
     sequences::eraseToEndOfLine(out);
-    scrollTextArea();
-    return;
-  }
-  out += '\n';
-  if (row_ < textRows()) {
-    ++row_;
   } else {
-    scrollTextArea();
+    out += '\n';
+  }
+  if (row() > textRows()) {
+    ++top_;
+    dropHiddenLines();
   }
 }
 
-void DisplayModel::moveTo(int row, int column, std::string& out) {
-  if (teletype_) return;
-  row_ = std::clamp(row, 1, textRows());
-  if (column > width_) {
-    // The pending-wrap state is reached only by writing the last cell of the row again.
-    const Row& cells = cellsOf(row_);
-    const int last = cells.back().columns == 0 && width_ > 1 ? width_ - 1 : width_;
-    sequences::cursorTo(out, row_, last);
-    out += cells[last - 1].glyph;
-    column_ = width_ + 1;
-    return;
+void DisplayModel::dropHiddenLines() {
+  while (lines_.size() > 1) {
+    const int rows = rowsOf(lines_.front(), width_);
+    if (rows > top_) return;
+    top_ -= rows;
+    cursorRow_ -= rows;
+    lines_.pop_front();
   }
-  column_ = std::max(column, 1);
-  sequences::cursorTo(out, row_, column_);
-}
-
-void DisplayModel::setCells(int row, int column, const std::vector<Cell>& cells) {
-  Row& target = cellsOf(row);
-  const int first = column - 1;
-  const int end = first + static_cast<int>(cells.size());
-  if (target[first].columns == 0 && first > 0) target[first - 1] = Cell{};
-  if (end < width_ && target[end].columns == 0) target[end] = Cell{};
-  std::copy(cells.begin(), cells.end(), target.begin() + first);
-}
-
-void DisplayModel::drawRow(int row, const Row& cells, std::string& out) {
-  if (teletype_) return;
-  Row& shown = cellsOf(row);
-  int first = 0;
-  while (first < width_ && shown[first].looksLike(cells[first])) ++first;
-  if (first == width_) {
-    // Cells that look the same may hold other bytes.
-    shown = cells;
-    return;
-  }
-  int last = width_ - 1;
-  while (shown[last].looksLike(cells[last])) --last;
-  // A wide character is written whole, on either side.
-  if (first > 0 && (shown[first].columns == 0 || cells[first].columns == 0)) --first;
-  if (last + 1 < width_ && (shown[last].columns == 2 || cells[last].columns == 2)) ++last;
-  sequences::cursorTo(out, row, first + 1);
-  for (int i = first; i <= last; ++i) out += cells[i].glyph;
-  shown = cells;
-  row_ = row;
-  column_ = last + 2;
 }
 
 void DisplayModel::backspace(int columns, std::string& out) {
@@ -147,34 +114,195 @@ void DisplayModel::backspace(int columns, std::string& out) {
   column_ -= columns;
 }
 
-void DisplayModel::reshape(int width, int rows, int keepRow) {
-  width_ = std::max(width, 1);
-  rows = std::max(rows, 1);
-  const int textRows = rows > 1 ? rows - 1 : 1;
-  const int leaving = std::max(0, std::min(keepRow, this->textRows()) - textRows);
-  std::vector<Row> reshaped(rows, Row(width_));
-  for (int row = 1 + leaving; row <= this->textRows() && row - leaving <= textRows; ++row) {
-    reshaped[row - leaving - 1] = fitted(cellsOf(row), width_);
-  }
-  cells_ = std::move(reshaped);
-  scrolls_ += leaving;
-  row_ = std::clamp(row_ - leaving, 1, this->textRows());
-  column_ = std::min(column_, width_ + 1);
+LinePlace DisplayModel::cursorPlace(const Line& last, std::optional<std::size_t> editing) const {
+  LinePlace place = placeOf(last, editing.value_or(last.size()), width_);
+  // Behind a full row the cursor that awaits a key shows on the next row, where the next
+  // character will go; with one text row it stays on the row, so that the row shows what
+  // stands before it.
+  if (editing && place.column > width_ && textRows() > 1) place = {place.row + 1, 1};
+  return place;
 }
 
-void DisplayModel::repaint(std::string& out) {
+ViewRows DisplayModel::viewRowsOf(const Line& last, std::optional<std::size_t> editing) const {
+  int lineStart = 0;
+  for (std::size_t i = 0; i + 1 < lines_.size(); ++i) lineStart += rowsOf(lines_[i], width_);
+  const int cursor = lineStart + cursorPlace(last, editing).row;
+  const int lastRow = lineStart + rowsOf(last, width_) - 1;
+  return {cursor, lineStart, std::max(cursor, lastRow)};
+}
+
+std::vector<DisplayModel::RowRef> DisplayModel::shownRows(int top, const Line& last) const {
+  std::vector<RowRef> shown(static_cast<std::size_t>(textRows()));
+  int first = 0;
+  std::size_t screenRow = 0;
+  for (std::size_t i = 0; i < lines_.size() && screenRow < shown.size(); ++i) {
+    const Line& line = i + 1 == lines_.size() ? last : lines_[i];
+    const int rows = rowsOf(line, width_);
+    for (int row = std::max(0, top - first); row < rows && screenRow < shown.size(); ++row) {
+      shown[screenRow++] = {&line, row};
+    }
+    first += rows;
+  }
+  return shown;
+}
+
+DisplayModel::RowImage DisplayModel::imageOf(const RowRef& row) const {
+  RowImage image(static_cast<std::size_t>(width_));
+  if (row.line == nullptr) return image;
+  for (LineWalk walk(*row.line, width_); !walk.done(); walk.next()) {
+    const LinePlace place = walk.place();
+    if (place.row < row.row) continue;
+    if (place.row > row.row) break;
+    const Cell& cell = (*row.line)[walk.index()];
+    const auto column = static_cast<std::size_t>(place.column - 1);
+    image[column] = {&cell, false};
+    if (shownColumns(cell, width_) == 2) image[column + 1] = {&cell, true};
+  }
+  return image;
+}
+
+bool DisplayModel::sameLook(const Shown& a, const Shown& b) const {
+  const bool blankA = a.cell == nullptr || (!a.rightHalf && a.cell->blank());
+  const bool blankB = b.cell == nullptr || (!b.rightHalf && b.cell->blank());
+  if (blankA || blankB) return blankA == blankB;
+  if (a.rightHalf != b.rightHalf) return false;
+  return shownColumns(*a.cell, width_) == shownColumns(*b.cell, width_) &&
+         shownGlyph(*a.cell, width_) == shownGlyph(*b.cell, width_);
+}
+
+void DisplayModel::drawDifference(int row, const RowImage& before, const RowImage& now,
+                                  std::string& out) const {
+  const int width = width_;
+  int first = 0;
+  while (first < width && sameLook(before[first], now[first])) ++first;
+  if (first == width) return;
+  int last = width - 1;
+  while (sameLook(before[last], now[last])) --last;
+  // A wide character is written whole, on either side.
+  if (first > 0 && (before[first].rightHalf || now[first].rightHalf)) --first;
+  if (last + 1 < width && (before[last + 1].rightHalf || now[last + 1].rightHalf)) ++last;
+  // Blanks up to the end of the row are erased rather than written.
+  int end = last;
+  const auto blank = [&](int column) {
+    return now[column].cell == nullptr || (!now[column].rightHalf && now[column].cell->blank());
+  };
+  bool blankToTheEnd = true;
+  for (int column = last + 1; column < width && blankToTheEnd; ++column) {
+    blankToTheEnd = blank(column);
+  }
+  if (blankToTheEnd) {
+    while (end >= first && blank(end)) --end;
+  }
+  sequences::cursorTo(out, row, first + 1);
+  for (int column = first; column <= end; ++column) {
+    const Shown& shown = now[column];
+    if (shown.rightHalf) continue;
+    out += shown.cell == nullptr ? std::string_view(" ") : shownGlyph(*shown.cell, width_);
+  }
+  if (end < last) sequences::eraseToEndOfLine(out);
+}
+
+void DisplayModel::placeCursor(int row, const RowImage& image, int column, std::string& out) const {
+  if (column <= width_) {
+    sequences::cursorTo(out, row, column);
+    return;
+  }
+  // The pending-wrap state is reached only by writing the last cell of the row again.
+  int last = width_;
+  if (image[last - 1].rightHalf && last > 1) --last;
+  const Shown& shown = image[last - 1];
+  sequences::cursorTo(out, row, last);
+  out += shown.cell == nullptr ? std::string_view(" ") : shownGlyph(*shown.cell, width_);
+}
+
+void DisplayModel::relayout(Line line, std::optional<std::size_t> editing, std::string& out) {
+  const ViewRows view = viewRowsOf(line, editing);
+  const LinePlace cursor = cursorPlace(line, editing);
+  const int top = viewTop(top_, view, textRows());
+  std::string drawn;
+  std::vector<RowRef> before = shownRows(top_, lines_.back());
+  const int scroll = top - top_;
+  if (scroll > 0 && scroll < textRows()) {
+    // The text area scrolls up: the rows that stay on it need no drawing.
+    sequences::cursorTo(drawn, textRows(), 1);
+    drawn.append(static_cast<std::size_t>(scroll), '\n');
+    before.erase(before.begin(), before.begin() + scroll);
+    before.resize(static_cast<std::size_t>(textRows()));
+  }
+  const std::vector<RowRef> now = shownRows(top, line);
+  const Line* lastBefore = &lines_.back();
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    // Lines above the cursor's line are the same before and after.
+    const bool untouched = before[i] == now[i] && now[i].line != &line && now[i].line != lastBefore;
+    if (untouched || (before[i].line == nullptr && now[i].line == nullptr)) continue;
+    drawDifference(static_cast<int>(i) + 1, imageOf(before[i]), imageOf(now[i]), drawn);
+  }
+  const int cursorRow = view.cursor - top + 1;
+  placeCursor(cursorRow, imageOf(now[static_cast<std::size_t>(cursorRow - 1)]), cursor.column,
+              drawn);
+  out += drawn;
+  // Nothing below throws.
+  lines_.back() = std::move(line);
+  editing_ = editing;
+  top_ = top;
+  cursorRow_ = view.cursor;
+  column_ = cursor.column;
+}
+
+void DisplayModel::showOnLine(std::size_t from, const std::vector<Cell>& cells,
+                              std::optional<std::size_t> cursor, std::string& out) {
+  const Line& current = lines_.back();
+  Line line(current.begin(),
+            current.begin() + static_cast<std::ptrdiff_t>(std::min(from, current.size())));
+  line.insert(line.end(), cells.begin(), cells.end());
+  std::optional<std::size_t> editing;
+  if (cursor) editing = std::min(from, current.size()) + *cursor;
+  relayout(std::move(line), editing, out);
+}
+
+void DisplayModel::leaveEditing(std::string& out) {
+  if (editing_) relayout(lines_.back(), std::nullopt, out);
+}
+
+void DisplayModel::reshape(int width, int rows) {
+  width_ = std::max(width, 1);
+  rows_ = std::max(rows, 1);
+  if (teletype_) return;
+  const ViewRows view = viewRowsOf(lines_.back(), editing_);
+  top_ = freshViewTop(view, textRows());
+  cursorRow_ = view.cursor;
+  column_ = cursorPlace(lines_.back(), editing_).column;
+}
+
+void DisplayModel::repaint(std::string& out) const {
   if (teletype_) return;
   setTextArea(out);
   sequences::eraseDisplay(out);
-  for (int row = 1; row <= textRows(); ++row) {
-    const Row& cells = cellsOf(row);
-    int end = width_;
-    while (end > 0 && cells[end - 1].blank()) --end;
-    if (end == 0) continue;
-    sequences::cursorTo(out, row, 1);
-    for (int i = 0; i < end; ++i) out += cells[i].glyph;
+  const std::vector<RowRef> shown = shownRows(top_, lines_.back());
+  const RowImage blank(static_cast<std::size_t>(width_));
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i].line != nullptr) {
+      drawDifference(static_cast<int>(i) + 1, blank, imageOf(shown[i]), out);
+    }
   }
-  moveTo(row_, column_, out);
+  placeCursor(row(), imageOf(shown[static_cast<std::size_t>(row() - 1)]), column_, out);
+}
+
+Row DisplayModel::rowCells(int row) const {
+  Row cells(static_cast<std::size_t>(width_));
+  if (teletype_ || row > textRows()) return cells;
+  const RowImage image = imageOf(shownRows(top_, lines_.back())[static_cast<std::size_t>(row - 1)]);
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    const Shown& shown = image[i];
+    if (shown.cell == nullptr) continue;
+    if (shown.rightHalf) {
+      cells[i] = Cell{"", "", 0};
+    } else {
+      cells[i] = Cell{shown.cell->text, shownGlyph(*shown.cell, width_),
+                      shownColumns(*shown.cell, width_)};
+    }
+  }
+  return cells;
 }
 
 }  // namespace kelpra

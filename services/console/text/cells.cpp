@@ -2,20 +2,18 @@
 
 namespace kelpra {
 
-std::vector<Cell> cellsOf(std::string_view unit, int unitColumns, int width,
-                          const CharacterSet& charset) {
-  if (unitColumns == 2 && width < 2) return {Cell{std::string(unit), std::string(1, '?'), 1}};
-  Cell cell{std::string(unit), {}, 1};
-  charset.appendGlyph(cell.glyph, unit);
-  if (unitColumns == 1) return {cell};
-  cell.columns = 2;
-  return {cell, Cell{"", "", 0}};
-}
-
-Row fitted(Row row, int width) {
-  row.resize(static_cast<std::size_t>(width));
-  if (!row.empty() && row.back().columns == 2) row.back() = Cell{};
-  return row;
+std::vector<Cell> cellsOf(std::string_view text, const CharacterSet& charset) {
+  std::vector<Cell> cells;
+  for (std::size_t at = 0; at < text.size();) {
+    const TextUnit unit = charset.unitAt(text, at);
+    Cell& cell = cells.emplace_back();
+    cell.text.assign(text.substr(at, unit.size));
+    cell.glyph.clear();
+    charset.appendGlyph(cell.glyph, cell.text);
+    cell.columns = unit.columns;
+    at += unit.size;
+  }
+  return cells;
 }
 
 std::string textOf(const Row& row) {

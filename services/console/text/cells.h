@@ -26,10 +26,9 @@ struct Cell {
 // A row of the display, one cell per column.
 using Row = std::vector<Cell>;
 
-// The cells that show one unit of text on a display `width` columns wide: one cell, or two
-// for a wide character. A wide character on a display of one column is shown as "?".
-std::vector<Cell> cellsOf(std::string_view unit, int unitColumns, int width,
-                          const CharacterSet& charset);
+// The cells of a text, one for each of its units (see CharacterSet), each of one column or
+// two.
+std::vector<Cell> cellsOf(std::string_view text, const CharacterSet& charset);
 
 // True when a character of `columns` columns, written with the cursor at `column` (W + 1 is
 // the pending-wrap state), goes to column 1 of the next row: in the pending-wrap state, and
@@ -37,9 +36,6 @@ std::vector<Cell> cellsOf(std::string_view unit, int unitColumns, int width,
 inline bool wrapsBefore(int column, int columns, int width) {
   return column > width || column + columns - 1 > width;
 }
-
-// The row cut or padded to the width; a wide character cut in half becomes a blank.
-Row fitted(Row row, int width);
 
 // The text bytes of the cells, for tests and checks.
 std::string textOf(const Row& row);

@@ -23,6 +23,14 @@ std::string trimmedRow(const Console& console, int row) {
   return text;
 }
 
+// A row of the display as its glyphs show it, without trailing blanks.
+std::string glyphRow(const Console& console, int row) {
+  std::string glyphs;
+  for (const Cell& cell : console.display().rowCells(row)) glyphs += cell.glyph;
+  while (!glyphs.empty() && glyphs.back() == ' ') glyphs.pop_back();
+  return glyphs;
+}
+
 // Both channels redirected, without a display.
 struct Redirected {
   explicit Redirected(std::string input = "") : io(false, false, false, std::move(input)) {}
@@ -134,14 +142,21 @@ TEST(ConsoleChannels, WhereThePromptTheEchoAndTheReplyGo) {
   }
 }
 
-TEST(ConsoleChannels, ARedirectedInputEditsBytesWhateverShowsTheEcho) {
-  // The same bytes give the same reply with the output at a UTF-8 display or redirected.
+// The same bytes give the same reply with the output at a UTF-8 display or redirected; the
+// echo shows the characters that the bytes make on the display.
+TEST(ConsoleChannels, ARedirectedInputEditsBytesAndIsEchoedInCharacters) {
   for (const bool outputIsConsole : {true, false}) {
     ScriptedConsoleIo io(false, outputIsConsole, true,
                          typed("a\xc3\xa9", redirected::kBackspace, "X\r"));
     io.utf8 = true;
     Console console(io);
     EXPECT_EQ(console.askLine("Q"), "a\xc3X") << outputIsConsole;
+    if (!outputIsConsole) continue;  // no echo with both channels redirected
+    // "é" was shown as itself, never as the glyphs of its two bytes ("├⌐"); the byte left
+    // over from it forms no character and shows as its glyph.
+    EXPECT_NE(io.display.find("\xc3\xa9"), std::string::npos);
+    EXPECT_EQ(io.display.find("\xe2\x8c\x90"), std::string::npos);
+    EXPECT_EQ(glyphRow(console, 1), "Q? a\xe2\x94\x9cX");
   }
 }
 

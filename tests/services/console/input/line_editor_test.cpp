@@ -171,6 +171,9 @@ TEST(LineEditor, CharactersOfSeveralBytes) {
       {"bytes joined into one character", typed("\xa9", kHome, kInsert, "\xc3"), e, 2},
       {"tab counts the columns shown", typed(e, kTab, "x"), e + "       x", 10},
       {"tab after a wide character", typed(han, kTab, "x"), han + "      x", 10},
+      {"left moves over a letter with its combining mark", typed("ae\xcc\x81", kLeft, kBackspace),
+       "e\xcc\x81", 0},
+      {"and is deleted with it", typed("e\xcc\x81", kBackspace), "", 0},
   };
   for (const auto& c : cases) {
     const Outcome outcome = edit(c.input, utf8);
@@ -191,6 +194,20 @@ TEST(LineEditor, CharactersOfSeveralBytes) {
   EXPECT_EQ(editor.apply(ch(e)), EditResult::Refused);
   EXPECT_EQ(editor.apply(ch("z")), EditResult::Changed);
   EXPECT_EQ(editor.reply(), full + "z");
+}
+
+// Typed from a terminal, a character of width 0 joins the character before the edit position,
+// in overwrite mode too: a letter and its accent typed over a reply overwrite one character.
+TEST(LineEditor, ACharacterOfWidthZeroJoinsTheOneBeforeIt) {
+  LineEditor editor(CharacterSet(true, test::testCharacterWidth));
+  for (const char* key : {"x", "y", "z"}) editor.apply(ch(key));
+  editor.apply(Key{KeyKind::Home});
+  editor.apply(ch("e"));
+  editor.apply(ch("\xcc\x81"));
+  EXPECT_EQ(editor.reply(), "e\xcc\x81yz");
+  EXPECT_EQ(editor.position(), 3u);
+  editor.apply(Key{KeyKind::Left});
+  EXPECT_EQ(editor.position(), 0u);
 }
 
 }  // namespace

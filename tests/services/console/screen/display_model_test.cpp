@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/scripted_console_io.h"
 
@@ -15,6 +16,13 @@ std::string trimmed(const DisplayModel& display, int row) {
   std::string text = textOf(display.rowCells(row));
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+// Every row of the text area, trimmed.
+std::vector<std::string> rowsOf(const DisplayModel& display) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= display.textRows(); ++row) rows.push_back(trimmed(display, row));
+  return rows;
 }
 
 DisplayModel cleared(int width, int rows, std::string& out) {
@@ -46,12 +54,9 @@ TEST(DisplayModel, OnlyTheTextAreaScrollsAndTheLastRowStaysBlank) {
   std::string out;
   DisplayModel display = cleared(10, 4, out);
   display.write("one\ntwo\nthree\nfour\nfive\n", out);
-  EXPECT_EQ(trimmed(display, 1), "four");
-  EXPECT_EQ(trimmed(display, 2), "five");
-  EXPECT_EQ(trimmed(display, 3), "");
+  EXPECT_EQ(rowsOf(display), (std::vector<std::string>{"four", "five", ""}));
   EXPECT_EQ(trimmed(display, 4), "");
   EXPECT_EQ(display.row(), 3);
-  EXPECT_EQ(display.scrolls(), 3u);
   EXPECT_NE(out.find("\x1b[1;3r"), std::string::npos);
 }
 
@@ -69,20 +74,7 @@ TEST(DisplayModel, ATextAreaOfOneRow) {
     EXPECT_EQ(out, "\r\x1b[Kde") << rows;
     EXPECT_EQ(trimmed(display, 1), "de") << rows;
     EXPECT_EQ(display.row(), 1);
-    EXPECT_EQ(display.scrolls(), 1u);
   }
-}
-
-TEST(DisplayModel, MovingToThePendingStateRewritesTheLastCell) {
-  std::string out;
-  DisplayModel display = cleared(4, 3, out);
-  display.write("abcd", out);
-  out.clear();
-  display.moveTo(1, 5, out);
-  EXPECT_EQ(out, "\x1b[1;4Hd");
-  EXPECT_EQ(display.column(), 5);
-  display.moveTo(1, 2, out);
-  EXPECT_EQ(display.column(), 2);
 }
 
 TEST(DisplayModel, GlyphsForBytesAndCharactersOfUtf8) {
@@ -102,6 +94,18 @@ TEST(DisplayModel, GlyphsForBytesAndCharactersOfUtf8) {
   EXPECT_EQ(out, "??");
 }
 
+// A combining mark is sent right behind its character and shares its cell.
+TEST(DisplayModel, ACombiningMarkJoinsTheCharacterBeforeIt) {
+  std::string out;
+  DisplayModel display = cleared(10, 3, out);
+  out.clear();
+  display.write("Cafe\xcc\x81!", out);
+  EXPECT_EQ(out, "Cafe\xcc\x81!");
+  EXPECT_EQ(display.column(), 6);
+  EXPECT_EQ(display.rowCells(1)[3].text, "e\xcc\x81");
+  EXPECT_EQ(display.rowCells(1)[4].text, "!");
+}
+
 TEST(DisplayModel, AWideCharacterDoesNotSplitAcrossRows) {
   std::string out;
   DisplayModel display = cleared(5, 4, out);
@@ -116,45 +120,148 @@ TEST(DisplayModel, AWideCharacterDoesNotSplitAcrossRows) {
   EXPECT_EQ(out, "?");
 }
 
-TEST(DisplayModel, DrawRowWritesOnlyWhatDiffersAndWideCharactersWhole) {
+// The lines are kept whole: a narrower display shows them wrapped again, a wider one whole,
+// and the lines pushed out of view by the narrow one come back.
+TEST(DisplayModel, LinesStayWholeThroughEveryNewSize) {
   std::string out;
-  DisplayModel display = cleared(6, 3, out);
-  display.write(
-      "ab\xe4\xb8\xad"
-      "cd",
-      out);
-  Row row = display.rowCells(1);
-  out.clear();
-  display.drawRow(1, row, out);
-  EXPECT_EQ(out, "");
-  row[5] = Cell{"x", "x", 1};
-  display.drawRow(1, row, out);
-  EXPECT_EQ(out, "\x1b[1;6Hx");
-  EXPECT_EQ(display.column(), 7);
-  // Changing the right half of the wide character rewrites it from its left half.
-  row[2] = Cell{};
-  row[3] = Cell{"y", "y", 1};
-  out.clear();
-  display.drawRow(1, row, out);
-  EXPECT_EQ(out, "\x1b[1;3H y");
-  EXPECT_EQ(trimmed(display, 1), "ab ycx");
-}
-
-TEST(DisplayModel, ReshapeCutsRowsAndKeepsARowOnTheScreen) {
-  std::string out;
-  DisplayModel display = cleared(10, 6, out);
-  display.write("0123456789\nline2\nline3\nline4", out);
-  display.reshape(4, 3, 4);
-  // Two text rows: the rows above row 4 leave, as if scrolled away.
-  EXPECT_EQ(display.textRows(), 2);
-  EXPECT_EQ(trimmed(display, 1), "line");
-  EXPECT_EQ(trimmed(display, 2), "line");
-  EXPECT_EQ(display.scrolls(), 2u);
-  EXPECT_EQ(display.row(), 2);
-  EXPECT_EQ(display.column(), 5);  // column 6 is past the row: the pending-wrap state
+  DisplayModel display = cleared(20, 6, out);
+  display.write("greeting line here\n\nName? abc", out);
+  const std::vector<std::string> wide = {"greeting line here", "", "Name? abc", "", ""};
+  EXPECT_EQ(rowsOf(display), wide);
+  display.reshape(8, 4);
+  // Three text rows: the rows above the cursor's show as much as fits.
+  EXPECT_EQ(rowsOf(display), (std::vector<std::string>{"", "Name? ab", "c"}));
+  EXPECT_EQ(display.row(), 3);
+  EXPECT_EQ(display.column(), 2);
+  display.reshape(20, 6);
+  EXPECT_EQ(rowsOf(display), wide);
+  EXPECT_EQ(display.row(), 3);
+  EXPECT_EQ(display.column(), 10);
   out.clear();
   display.repaint(out);
-  EXPECT_EQ(out, "\x1b[1;2r\x1b[0m\x1b[2J\x1b[1;1Hline\x1b[2;1Hline\x1b[2;4He");
+  EXPECT_EQ(out, "\x1b[1;5r\x1b[0m\x1b[2J\x1b[1;1Hgreeting line here\x1b[3;1HName? abc\x1b[3;10H");
+}
+
+// Output that scrolls lets the lines above the text area go: a wider display does not bring
+// them back.
+TEST(DisplayModel, LinesThatOutputScrolledAwayAreGone) {
+  std::string out;
+  DisplayModel display = cleared(10, 3, out);
+  display.write("one\ntwo\nthree", out);
+  EXPECT_EQ(rowsOf(display), (std::vector<std::string>{"two", "three"}));
+  display.reshape(10, 6);
+  EXPECT_EQ(rowsOf(display), (std::vector<std::string>{"two", "three", "", "", ""}));
+}
+
+// A line that a resize has pushed out of view only partly is shown whole once there is room.
+TEST(DisplayModel, ALongLineCutAtTheTopIsShownWholeWhenItFits) {
+  std::string out;
+  DisplayModel display = cleared(4, 3, out);
+  display.write("abcdefghij", out);
+  EXPECT_EQ(rowsOf(display), (std::vector<std::string>{"efgh", "ij"}));
+  display.reshape(10, 3);
+  EXPECT_EQ(rowsOf(display), (std::vector<std::string>{"abcdefghij", ""}));
+  EXPECT_EQ(display.column(), 11);
+}
+
+std::vector<Cell> cells(std::string_view text) {
+  return cellsOf(text, kUtf8);
+}
+
+TEST(DisplayModel, ShowOnLineDrawsOnlyWhatDiffers) {
+  std::string out;
+  DisplayModel display = cleared(10, 4, out);
+  display.write("Q? ", out);
+  const std::size_t start = display.lineLength();
+  out.clear();
+  display.showOnLine(start, cells("abc"), 3, out);
+  EXPECT_EQ(out, "\x1b[1;4Habc\x1b[1;7H");
+  out.clear();
+  // Overwriting one character in the middle draws that one alone.
+  display.showOnLine(start, cells("aXc"), 2, out);
+  EXPECT_EQ(out, "\x1b[1;5HX\x1b[1;6H");
+  out.clear();
+  // What is left over from a longer reply is erased.
+  display.showOnLine(start, cells("a"), 1, out);
+  EXPECT_EQ(out, "\x1b[1;5H\x1b[K\x1b[1;5H");
+  EXPECT_EQ(trimmed(display, 1), "Q? a");
+  out.clear();
+  // A wide character is drawn whole when its right half changes.
+  display.showOnLine(start, cells("\xe4\xb8\xad"), 1, out);
+  display.showOnLine(start, cells("\xe4\xb8\xadZ"), 1, out);
+  out.clear();
+  display.showOnLine(start, cells("ab"), 2, out);
+  EXPECT_EQ(out, "\x1b[1;4Hab\x1b[K\x1b[1;6H");
+  // Without a cursor the cursor stands behind the line, as output leaves it.
+  out.clear();
+  display.showOnLine(start, cells("abcdefg"), std::nullopt, out);
+  EXPECT_EQ(display.column(), 11);
+  EXPECT_EQ(out, "\x1b[1;6Hcdefg\x1b[1;10Hg");
+}
+
+// Behind a full row the cursor that awaits a key stands on the next row; with one text row
+// it stays in the pending-wrap place, so that the row shows what stands before it.
+TEST(DisplayModel, TheCursorBehindAFullRow) {
+  for (const int rows : {2, 5}) {
+    std::string out;
+    DisplayModel display = cleared(6, rows, out);
+    display.write("Q? ", out);
+    display.showOnLine(display.lineLength(), cells("abc"), 3, out);
+    if (rows == 2) {
+      EXPECT_EQ(trimmed(display, 1), "Q? abc");
+      EXPECT_EQ(display.column(), 7);
+      EXPECT_EQ(out.substr(out.size() - 7), "\x1b[1;6Hc");
+    } else {
+      EXPECT_EQ(display.row(), 2);
+      EXPECT_EQ(display.column(), 1);
+    }
+  }
+}
+
+// A reply that grows below the text area scrolls it up; once it shrinks again, the rows that
+// left at the top are shown again.
+TEST(DisplayModel, AShrinkingReplyBringsBackWhatItScrolledAway) {
+  std::string out;
+  DisplayModel display = cleared(10, 4, out);
+  display.write("top\nQ? ", out);
+  const std::size_t start = display.lineLength();
+  display.showOnLine(start, cells(std::string(35, 'r')), 35, out);
+  EXPECT_EQ(rowsOf(display), (std::vector<std::string>{"rrrrrrrrrr", "rrrrrrrrrr", "rrrrrrrr"}));
+  EXPECT_EQ(display.row(), 3);
+  display.showOnLine(start, cells("Z"), 1, out);
+  EXPECT_EQ(rowsOf(display), (std::vector<std::string>{"top", "Q? Z", ""}));
+  EXPECT_EQ(display.row(), 2);
+  EXPECT_EQ(display.column(), 5);
+}
+
+// A line that is taller than the text area, with the cursor on its first row, is shown from
+// there on.
+TEST(DisplayModel, HomeInAReplyTallerThanTheTextArea) {
+  std::string out;
+  DisplayModel display = cleared(10, 4, out);
+  display.write("Q? ", out);
+  const std::size_t start = display.lineLength();
+  const std::string reply = "0123456789abcdefghijABCDEFGHIJ";
+  display.showOnLine(start, cells(reply), reply.size(), out);
+  EXPECT_EQ(rowsOf(display), (std::vector<std::string>{"789abcdefg", "hijABCDEFG", "HIJ"}));
+  display.showOnLine(start, cells(reply), 0, out);
+  EXPECT_EQ(rowsOf(display), (std::vector<std::string>{"Q? 0123456", "789abcdefg", "hijABCDEFG"}));
+  EXPECT_EQ(display.row(), 1);
+  EXPECT_EQ(display.column(), 4);
+}
+
+TEST(DisplayModel, ATeletypeGetsCharactersAndLineEndsOnly) {
+  std::string out;
+  DisplayModel display(5, 3, kUtf8, true);
+  display.clear(out);
+  display.write("abcdefg\n\xc3\xa9", out);
+  display.backspace(1, out);
+  EXPECT_EQ(out, "abcdefg\r\n\xc3\xa9\b");
+  EXPECT_EQ(display.column(), 1);
+  display.reshape(3, 2);
+  out.clear();
+  display.repaint(out);
+  EXPECT_EQ(out, "");
 }
 
 }  // namespace
