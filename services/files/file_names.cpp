@@ -8,10 +8,6 @@ namespace kelpra {
 
 namespace {
 
-char lowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool hasControlByte(std::string_view name) {
   return std::any_of(name.begin(), name.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 32; });
@@ -22,6 +18,14 @@ bool hasWildcard(std::string_view text) {
 }
 
 }  // namespace
+
+char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char upperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 SplitName splitName(std::string_view name) {
   const auto slash = name.rfind('/');

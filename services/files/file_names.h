@@ -14,6 +14,10 @@ struct SplitName {
 };
 SplitName splitName(std::string_view name);
 
+// The byte in lower or upper case, for ASCII letters; every other byte as it is.
+char lowerAscii(char c);
+char upperAscii(char c);
+
 // ASCII letters compare without regard to case; every other byte compares as itself.
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 

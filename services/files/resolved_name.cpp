@@ -1,6 +1,8 @@
 #include "services/files/resolved_name.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <vector>
 
 #include "services/files/file_names.h"
 #include "services/files/system_failures.h"
@@ -16,9 +18,55 @@ bool isPlainComponent(std::string_view component) {
   return !component.empty() && component != "." && component != "..";
 }
 
+// What trying one spelling costs, about, in entries of a listing: a name looked up that is not
+// there against an entry read from a large directory.
+constexpr std::int64_t kSpellingCostInEntries = 4;
+// The bytes a directory's size grows by with each entry, about, on the usual file systems.
+constexpr std::int64_t kDirectoryBytesPerEntry = 32;
+// Names with more letters than this are always found in a listing.
+constexpr std::size_t kMostSpelledLetters = 16;
+
+// The entry that a listing would find for the component (the exact spelling is not there),
+// found by trying its other spellings in byte order instead: an answer only where that costs
+// less than listing the directory (a short name in a large directory), and none when a try
+// fails for another reason than a missing name. The outer nullopt means: list instead.
+std::optional<std::optional<std::string>> spelledEntry(FileSystem& fileSystem,
+                                                       const std::string& directory,
+                                                       std::string_view component) {
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < component.size(); ++i) {
+    if (lowerAscii(component[i]) != upperAscii(component[i])) letters.push_back(i);
+  }
+  // Without a letter the exact spelling, which is not there, is the only one.
+  if (letters.empty()) return std::optional<std::string>();
+  if (letters.size() > kMostSpelledLetters) return std::nullopt;
+  const std::uint32_t spellings = 1u << letters.size();
+  const auto listed = fileSystem.status(directory.empty() ? "." : directory, true);
+  if (!listed.ok() || listed.value.size / kDirectoryBytesPerEntry <
+                          static_cast<std::int64_t>(spellings) * kSpellingCostInEntries) {
+    return std::nullopt;
+  }
+  // Upper case sorts before lower case, so the spellings counted up with a bit for each letter
+  // (0 upper, 1 lower, the first letter highest) come in byte order.
+  std::string spelling(component);
+  for (std::uint32_t bits = 0; bits < spellings; ++bits) {
+    for (std::size_t j = 0; j < letters.size(); ++j) {
+      const char letter = component[letters[j]];
+      const bool lower = (bits >> (letters.size() - 1 - j)) & 1u;
+      spelling[letters[j]] = lower ? lowerAscii(letter) : upperAscii(letter);
+    }
+    if (spelling == component) continue;
+    const auto status = fileSystem.status(directory + spelling, false);
+    if (status.ok()) return std::optional<std::string>(spelling);
+    if (status.error != ENOENT) return std::nullopt;
+  }
+  return std::optional<std::string>();
+}
+
 // The entry of the directory that the component names without regard to case, if any.
 std::optional<std::string> caseBlindEntry(FileSystem& fileSystem, const std::string& directory,
                                           std::string_view component) {
+  if (auto spelled = spelledEntry(fileSystem, directory, component)) return *spelled;
   CaseBlindMatch match(component);
   fileSystem.listDirectory(directory.empty() ? std::string(".") : directory,
                            [&](std::string_view entry) { return match.offer(entry); });

@@ -167,7 +167,9 @@ FileStatus MemoryFileSystem::statusOf(Inode inode) const {
   status.kind = node.kind;
   status.identity = {1, inode};
   status.mode = node.mode;
-  status.size = static_cast<std::int64_t>(node.bytes.size());
+  status.size = static_cast<std::int64_t>(node.kind == FileKind::Directory
+                                              ? node.entries.size() * kDirectoryEntryBytes
+                                              : node.bytes.size());
   return status;
 }
 

@@ -16,10 +16,14 @@ namespace kelpra::test {
 // A file system in memory, for runs of the file table and the whole conversion in the test's
 // own process: directories, regular files, symbolic links and other things (a device, a
 // FIFO), with the permissions of a user who owns every file and has no rights beyond (read
-// needs 0400, write 0200). A directory lists its entries in the order they were made. Faults
-// are injected at each call through `fault`.
+// needs 0400, write 0200). A directory lists its entries in the order they were made, and its
+// size grows with them as on the usual file systems. Faults are injected at each call through
+// `fault`.
 class MemoryFileSystem : public FileSystem {
  public:
+  // The bytes a directory's size grows by with each entry.
+  static constexpr std::size_t kDirectoryEntryBytes = 32;
+
   // The calls a fault can be injected at.
   enum class Call { Open, Read, Write, Truncate, Close };
   // Called before each call of those kinds with its number among the calls of its kind

@@ -73,6 +73,37 @@ TEST_F(ResolvedNameTest, OneListingForEachComponentNotFoundAsTyped) {
   EXPECT_EQ(fs_.openHandles(), 0u);
 }
 
+// In a large directory a short name that is not there as typed is found by trying its other
+// spellings, in byte order, instead of listing the directory; the answer is the listing's.
+TEST_F(ResolvedNameTest, AShortNameInALargeDirectoryIsSpelledOutInsteadOfListed) {
+  fs_.addDirectory("Big");
+  for (int i = 0; i < 200; ++i) fs_.addFile("Big/F" + std::to_string(i), "");
+  fs_.addFile("Big/ab.VZ", "late");
+  fs_.addFile("Big/Ab.vz", "early");
+  fs_.addDirectory("Big/Deep");
+  fs_.addFile("Big/Deep/x", "x");
+  const struct {
+    const char* name;
+    const char* path;
+    std::size_t listings;
+  } cases[] = {
+      {"Big/AB.VZ", "Big/Ab.vz", 0},  // four letters: 16 spellings
+      {"Big/ab.VZ", "Big/ab.VZ", 0},  // as typed
+      {"Big/aB.vZ", "Big/Ab.vz", 0},
+      {"big/NEW.BA", "Big/NEW.BA", 1},  // the small directory is listed, the large one not
+      {"Big/deep/X", "Big/Deep/x", 1},  // the large directory spelled, the small listed
+      {"Big/NEWNAME.BAS", "Big/NEWNAME.BAS", 1},  // ten letters: listed
+      {"Big/12345", "Big/12345", 0},              // no letter: nothing to try
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = fs_.listings();
+    const ResolvedName resolved = resolveName(fs_, c.name);
+    EXPECT_EQ(resolved.failure, std::nullopt) << c.name;
+    EXPECT_EQ(resolved.path, c.path) << c.name;
+    EXPECT_EQ(fs_.listings() - before, c.listings) << c.name;
+  }
+}
+
 TEST_F(ResolvedNameTest, WhereTheNameLeads) {
   const struct {
     const char* name;
