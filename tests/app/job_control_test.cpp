@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/dialogue_texts.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/program_image.h"
 #include "tests/support/program_run.h"
@@ -18,14 +19,13 @@
 namespace kelpra {
 namespace {
 
+using test::kFirstPrompt;
+using test::kKeyWait;
 using test::PtyScreen;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
 using namespace test::keys::terminal;
-
-const char kFirstPrompt[] = "Name of .VZ file to convert? ";
-const char kKeyWait[] = "Hit any key to return to system";
 
 // The shells the suspend cases run under: bash puts its own terminal settings back when a
 // job stops, dash leaves them as the job left them.

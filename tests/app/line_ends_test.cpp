@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/support/dialogue_texts.h"
 #include "tests/support/program_image.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_files.h"
@@ -12,17 +13,15 @@
 namespace kelpra {
 namespace {
 
+using test::kConverted;
 using test::kelpraBinary;
+using test::kHeader;
 using test::ProgramResult;
 using test::readFile;
 using test::runProgram;
 using test::smallImage;
 using test::TempDir;
 using test::writeFile;
-
-const std::string kHeader =
-    "0  'Graphics characters are represented by ~ and inverse text is converted to normal\n";
-const std::string kConverted = kHeader + std::string(test::kSmallImageText);
 
 class LineEndsTest : public ::testing::Test {
  protected:

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/dialogue_texts.h"
 #include "tests/support/program_image.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_files.h"
@@ -15,6 +16,8 @@ namespace {
 
 using test::fileExists;
 using test::kelpraBinary;
+using test::kGreeting;
+using test::kHeader;
 using test::ProgramResult;
 using test::readFile;
 using test::runProgram;
@@ -22,14 +25,12 @@ using test::smallImage;
 using test::TempDir;
 using test::writeFile;
 
-const std::string kHeader =
-    "0  'Graphics characters are represented by ~ and inverse text is converted to normal\n";
-const std::string kGreeting =
-    "This program will convert a .VZ file to basic .BAS format\r\n\r\n\r\n";
+// The greeting and the two empty lines after it, as the transcript holds them.
+const std::string kGreetingLines = kGreeting + "\r\n\r\n\r\n";
 
 // What the transcript holds up to the second reply.
 std::string questions(const std::string& input, const std::string& output) {
-  return kGreeting + "Name of .VZ file to convert? " + input + "\r\n\r\n\r\n" +
+  return kGreetingLines + "Name of .VZ file to convert? " + input + "\r\n\r\n\r\n" +
          "Name of .BAS output file? " + output + "\r\n";
 }
 
@@ -94,7 +95,7 @@ TEST_F(ProgramTest, MachineCodeIsRejectedAndTheOutputLeftAsItWas) {
 TEST_F(ProgramTest, RedoFromStartAndQuotedNames) {
   writeFile(dir_ / "A, B.VZ", smallImage());
   const ProgramResult result = run("A, B.VZ\r\n\"A, B.VZ\"\r\nout.bas\r\n");
-  EXPECT_EQ(result.output, kGreeting + "Name of .VZ file to convert? A, B.VZ\r\n\r\n" +
+  EXPECT_EQ(result.output, kGreetingLines + "Name of .VZ file to convert? A, B.VZ\r\n\r\n" +
                                "Redo from start\r\n" +
                                "Name of .VZ file to convert? \"A, B.VZ\"\r\n\r\n\r\n" +
                                "Name of .BAS output file? out.bas\r\n" +
@@ -104,7 +105,7 @@ TEST_F(ProgramTest, RedoFromStartAndQuotedNames) {
 
 TEST_F(ProgramTest, ABreakAtAPrompt) {
   const ProgramResult result = run("GAME.VZ\r\nGA\x03");
-  EXPECT_EQ(result.output, kGreeting + "Name of .VZ file to convert? GAME.VZ\r\n\r\n\r\n" +
+  EXPECT_EQ(result.output, kGreetingLines + "Name of .VZ file to convert? GAME.VZ\r\n\r\n\r\n" +
                                "Name of .BAS output file? *Break*");
   EXPECT_EQ(result.exitStatus, 130);
   EXPECT_FALSE(fileExists(dir_ / "GAME.VZ"));
@@ -113,7 +114,7 @@ TEST_F(ProgramTest, ABreakAtAPrompt) {
 TEST_F(ProgramTest, InputPastEndOfFile) {
   const ProgramResult result = run("GAME.VZ\r\nGAME.BA");
   const std::string start =
-      kGreeting + "Name of .VZ file to convert? GAME.VZ\r\n\r\n\r\n" + "Name of .BAS output file? ";
+      kGreetingLines + "Name of .VZ file to convert? GAME.VZ\r\n\r\n\r\n" + "Name of .BAS output file? ";
   ASSERT_EQ(result.output.substr(0, start.size()), start);
   EXPECT_TRUE(isReport(result.output.substr(start.size()), "Input past end of file"))
       << result.output;

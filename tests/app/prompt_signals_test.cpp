@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "tests/support/dialogue_texts.h"
 #include "tests/support/program_image.h"
 #include "tests/support/program_run.h"
 #include "tests/support/pty_screen.h"
@@ -17,14 +18,13 @@
 namespace kelpra {
 namespace {
 
+using test::kFirstPrompt;
+using test::kKeyWait;
 using test::PtyOptions;
 using test::PtyScreen;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
-
-const char kFirstPrompt[] = "Name of .VZ file to convert? ";
-const char kKeyWait[] = "Hit any key to return to system";
 
 // The program at a terminal, or with its input from a FIFO that the test writes the answers
 // into and its output in a file, at its first question; the shell commands run before it.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/dialogue_texts.h"
 #include "tests/support/program_image.h"
 #include "tests/support/program_run.h"
 #include "tests/support/pty_screen.h"
@@ -26,14 +27,13 @@ namespace kelpra {
 namespace {
 
 using test::fileExists;
+using test::kConverted;
+using test::kHeader;
 using test::readFile;
 using test::smallImage;
 using test::TempDir;
 using test::writeFile;
 
-const std::string kHeader =
-    "0  'Graphics characters are represented by ~ and inverse text is converted to normal\n";
-const std::string kConverted = kHeader + std::string(test::kSmallImageText);
 const std::string kRefusal = "Output file must differ from the input file";
 
 std::string replies(std::initializer_list<std::string> names) {

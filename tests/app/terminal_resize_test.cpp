@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/dialogue_texts.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/program_image.h"
 #include "tests/support/program_run.h"
@@ -17,6 +18,10 @@ namespace kelpra {
 namespace {
 
 using test::describe;
+using test::kFirstPrompt;
+using test::kGreeting;
+using test::kKeyWait;
+using test::kSecondPrompt;
 using test::lineShownFault;
 using test::PtyOptions;
 using test::PtyScreen;
@@ -26,11 +31,6 @@ using test::smallImage;
 using test::TempDir;
 using test::writeFile;
 using namespace test::keys::terminal;
-
-const char kGreeting[] = "This program will convert a .VZ file to basic .BAS format";
-const std::string kFirstPrompt = "Name of .VZ file to convert? ";
-const std::string kSecondPrompt = "Name of .BAS output file? ";
-const char kKeyWait[] = "Hit any key to return to system";
 
 // The text area's rows from the first on, without trailing blanks.
 std::vector<std::string> rowsFrom(const PtyScreen& screen, int count) {

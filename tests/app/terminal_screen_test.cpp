@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/dialogue_texts.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/program_image.h"
 #include "tests/support/program_run.h"
@@ -19,6 +20,10 @@
 namespace kelpra {
 namespace {
 
+using test::kFirstPrompt;
+using test::kGreeting;
+using test::kKeyWait;
+using test::kSecondPrompt;
 using test::PtyOptions;
 using test::PtyScreen;
 using test::readFile;
@@ -29,11 +34,6 @@ using test::writeFile;
 using namespace test::keys::terminal;
 using test::keys::typed;
 namespace redirected = test::keys::redirected;
-
-const char kGreeting[] = "This program will convert a .VZ file to basic .BAS format";
-const char kFirstPrompt[] = "Name of .VZ file to convert? ";
-const char kSecondPrompt[] = "Name of .BAS output file? ";
-const char kKeyWait[] = "Hit any key to return to system";
 
 class TerminalTest : public ::testing::Test {
  protected:

@@ -14,6 +14,7 @@
 #include "services/core/terminating_signal.h"
 #include "services/run_end/run_ends.h"
 #include "tests/support/child_process.h"
+#include "tests/support/dialogue_texts.h"
 #include "tests/support/in_process_run.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/program_image.h"
@@ -21,13 +22,13 @@
 namespace kelpra {
 namespace {
 
+using test::kConverted;
 using test::MemoryFileSystem;
 using test::runInProcess;
 using Call = MemoryFileSystem::Call;
 
 const std::string kGreeting =
     "This program will convert a .VZ file to basic .BAS format\r\n\r\n\r\n";
-const std::string kConverted = std::string(kHeaderLine) + std::string(test::kSmallImageText);
 
 std::string replies(const std::string& input, const std::string& output) {
   return input + "\r\n" + output + "\r\n";
