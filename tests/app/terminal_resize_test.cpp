@@ -81,6 +81,25 @@ TEST(TerminalResize, TheDialogueStaysWholeThroughANarrowWindow) {
   EXPECT_EQ(readFile(dir / "OUT.BAS").size(), 85u + 18u);
 }
 
+// A run begun in a small window scrolls its first lines out of view; a larger window shows
+// the whole dialogue again.
+TEST(TerminalResize, ADialogueBegunInASmallWindowIsWholeInALargerOne) {
+  TempDir dir;
+  writeFile(dir / "IN.VZ", smallImage());
+  PtyScreen screen(test::kelpraBinary(), dir.path(), PtyOptions{9, 20});
+  ASSERT_TRUE(screen.waitForText("convert? "));
+  screen.type("IN.VZ\rOUT");
+  ASSERT_TRUE(screen.waitUntil([&] { return screen.row(8) == "file? OUT"; })) << describe(screen);
+  EXPECT_NE(screen.row(1), "This program will co") << describe(screen);
+  screen.resize(25, 80);
+  EXPECT_TRUE(
+      showsRows(screen, {kGreeting, "", "", kFirstPrompt + "IN.VZ", "", "", kSecondPrompt + "OUT"}))
+      << describe(screen);
+  EXPECT_EQ(screen.cursor(), std::make_pair(7, 30));
+  screen.type("\r");
+  EXPECT_EQ(screen.waitForExit(), 0);
+}
+
 // In the key wait after a failure a window too small for the dialogue shows its end, and the
 // former size shows all of it again: the name in use and the report whole.
 TEST(TerminalResize, TheKeyWaitThroughASmallWindow) {

@@ -100,7 +100,7 @@ void DisplayModel::advanceRow(std::string& out) {
 }
 
 void DisplayModel::dropHiddenLines() {
-  while (lines_.size() > 1) {
+  while (lines_.size() > kMostKeptLines) {
     const int rows = rowsOf(lines_.front(), width_);
     if (rows > top_) return;
     top_ -= rows;

@@ -21,13 +21,17 @@ namespace kelpra {
 // W + 1 is the pending-wrap state after a character in column W. Each operation appends to
 // `out` the bytes that make the terminal do the same, so model and screen stay in step.
 //
-// The lines kept are those in view and those that a new size has pushed out of view, so that
-// a wider display shows them again; a line leaves when output scrolls it away.
+// The lines kept are the last kMostKeptLines, in view or not, so that a larger display shows
+// again what a smaller one wrapped or scrolled out of view.
 //
 // A teletype display (one that cannot move its cursor) gets lines of text instead: characters
 // and line ends, no escape sequence, no wrapping, no rows; only its column is followed.
 class DisplayModel {
  public:
+  // The most lines kept: many more than a dialogue writes, few enough to lay out afresh at
+  // every key.
+  static constexpr std::size_t kMostKeptLines = 500;
+
   DisplayModel(int width, int rows, CharacterSet charset, bool teletype);
 
   int width() const { return width_; }
@@ -108,7 +112,7 @@ class DisplayModel {
   void leaveEditing(std::string& out);
   // The cursor to column 1 of the next row, the text area scrolling up from its last row.
   void advanceRow(std::string& out);
-  // Lets the lines that output has scrolled away go.
+  // Lets the oldest lines go, out of view, beyond kMostKeptLines.
   void dropHiddenLines();
 
   std::deque<Line> lines_;

@@ -142,15 +142,23 @@ TEST(DisplayModel, LinesStayWholeThroughEveryNewSize) {
   EXPECT_EQ(out, "\x1b[1;5r\x1b[0m\x1b[2J\x1b[1;1Hgreeting line here\x1b[3;1HName? abc\x1b[3;10H");
 }
 
-// Output that scrolls lets the lines above the text area go: a wider display does not bring
-// them back.
-TEST(DisplayModel, LinesThatOutputScrolledAwayAreGone) {
+// The lines that output scrolled above the text area are kept: a taller or wider display
+// shows them again, up to the most lines kept.
+TEST(DisplayModel, LinesThatOutputScrolledAwayComeBackOnALargerDisplay) {
   std::string out;
   DisplayModel display = cleared(10, 3, out);
   display.write("one\ntwo\nthree", out);
   EXPECT_EQ(rowsOf(display), (std::vector<std::string>{"two", "three"}));
   display.reshape(10, 6);
-  EXPECT_EQ(rowsOf(display), (std::vector<std::string>{"two", "three", "", "", ""}));
+  EXPECT_EQ(rowsOf(display), (std::vector<std::string>{"one", "two", "three", "", ""}));
+
+  DisplayModel many = cleared(10, 3, out);
+  const std::size_t lines = DisplayModel::kMostKeptLines + 20;
+  for (std::size_t i = 0; i < lines; ++i) many.write(std::to_string(i) + "\n", out);
+  many.reshape(10, static_cast<int>(lines) + 10);
+  const std::vector<std::string> rows = rowsOf(many);
+  EXPECT_EQ(rows.front(), std::to_string(lines + 1 - DisplayModel::kMostKeptLines));
+  EXPECT_EQ(rows[DisplayModel::kMostKeptLines - 2], std::to_string(lines - 1));
 }
 
 // A line that a resize has pushed out of view only partly is shown whole once there is room.
