@@ -210,7 +210,11 @@ class InputWindows {
   // window; places past the length read as 0.
   void load(std::int64_t offset, std::int64_t least) {
     TerminatingSignal::raiseIfReceived();
-    const std::int64_t size = std::clamp(length_ - offset, least, kWindowSize);
+    // No window reaches past the last offset: the walk meets the end of the offsets as a read
+    // there, which fails.
+    const std::int64_t size =
+        std::min(std::clamp(length_ - offset, least, kWindowSize),
+                 std::max<std::int64_t>(std::int64_t{kLastOffset} + 1 - offset, 1));
     window_.resize(static_cast<std::size_t>(size));
     input_.readAt(toOffset(offset), window_);
     start_ = offset;

@@ -48,12 +48,11 @@ void ByteFile::writeAt(Offset offset, std::string_view bytes, CallSite site) con
   throw RunFailure(failure, site);
 }
 
-std::int32_t ByteFile::length(CallSite site) const {
+std::int64_t ByteFile::length(CallSite site) const {
   const int file = handle(site);
   const auto status = table_->fileSystem().status(file);
   if (!status.ok()) throw RunFailure(failureForSystemError(FileStep::Read, status.error), site);
-  return static_cast<std::int32_t>(
-      std::min<std::int64_t>(status.value.size, std::numeric_limits<std::int32_t>::max()));
+  return status.value.size;
 }
 
 }  // namespace kelpra

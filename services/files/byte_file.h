@@ -22,7 +22,7 @@ class ByteFile : public ByteSource, public ByteSink {
               CallSite site = CallSite::current()) const override;
   void writeAt(Offset offset, std::string_view bytes,
                CallSite site = CallSite::current()) const override;
-  std::int32_t length(CallSite site = CallSite::current()) const override;
+  std::int64_t length(CallSite site = CallSite::current()) const override;
 
  private:
   friend class FileTable;

@@ -24,7 +24,9 @@ class ByteSource {
   // end read as 0.
   virtual void readAt(Offset offset, std::string& buffer,
                       CallSite site = CallSite::current()) const = 0;
-  virtual std::int32_t length(CallSite site = CallSite::current()) const = 0;
+  // The size in bytes, as the file system reports it: it may reach past the last offset,
+  // which no transfer can.
+  virtual std::int64_t length(CallSite site = CallSite::current()) const = 0;
 };
 
 // What positional writes go to. Each write is complete or raises a RunFailure.

@@ -37,9 +37,9 @@ void MemoryFile::writeAt(Offset offset, std::string_view bytes, CallSite site) c
   if (taken < bytes.size()) throw RunFailure(failures::kDiskFull, site);
 }
 
-std::int32_t MemoryFile::length(CallSite) const {
+std::int64_t MemoryFile::length(CallSite) const {
   ++lengthCalls_;
-  return static_cast<std::int32_t>(bytes_.size());
+  return static_cast<std::int64_t>(bytes_.size());
 }
 
 }  // namespace kelpra::test

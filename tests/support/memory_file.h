@@ -27,7 +27,7 @@ class MemoryFile : public ByteSource, public ByteSink {
               CallSite site = CallSite::current()) const override;
   void writeAt(Offset offset, std::string_view bytes,
                CallSite site = CallSite::current()) const override;
-  std::int32_t length(CallSite site = CallSite::current()) const override;
+  std::int64_t length(CallSite site = CallSite::current()) const override;
 
   // A medium that holds only so many bytes: a write past them keeps what fits and fails
   // with "Disk full".

@@ -274,6 +274,18 @@ TEST_F(FileTableTest, ReadsFillTheBufferAndGiveZerosPastTheEnd) {
   EXPECT_EQ(file.length(), 10);
 }
 
+// A file larger than the offsets reach reports its whole size, so that a walk over it meets
+// the end of the offsets instead of taking it for the end of the file.
+TEST_F(FileTableTest, TheLengthOfAFileBeyondTheLastOffset) {
+  writeFile("huge", "");
+  ASSERT_EQ(::truncate("huge", std::int64_t{3} << 30), 0);
+  const ByteFile file = *toRead("huge");
+  EXPECT_EQ(file.length(), std::int64_t{3} << 30);
+  std::string last(1, 'x');
+  file.readAt(kLastOffset, last);
+  EXPECT_EQ(last, std::string(1, '\0'));
+}
+
 TEST_F(FileTableTest, WritesReplaceAndExtendButNeverTouchPastTheirEnd) {
   const ByteFile file = emptied("header");
   file.writeAt(0, std::string(85, 'h'));
