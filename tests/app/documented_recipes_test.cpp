@@ -121,24 +121,39 @@ TEST(Recipes, TheFolderLoopConvertsEveryNameAnArchiveHas) {
   writeFile(archive + "/machine.vz", ProgramImage(241).line(10, "A").endLink().bytes());
   writeFile(archive + "/machine.bas", "an older conversion");
   writeFile(archive + "/empty.vz", "");
-  writeFile(archive + "/Both, \"bad\".vz", test::smallImage());
+  // Names that no reply can give, each beside the file that its reply would give instead,
+  // which must stay as it is.
+  const std::string longName = std::string(250, 'L') + ".vz";
+  const std::vector<std::string> ungivable = {"Both, \"bad\".vz", "ctl\001x.vz", "tab\tx.vz",
+                                              "line\nfeed.vz", longName};
+  for (const auto& name : ungivable) writeFile(archive + "/" + name, test::smallImage());
+  const std::map<std::string, std::string> bystanders = {
+      {"line", test::smallImage()},
+      {std::string(250, 'L') + ".ba", "kept"},
+  };
+  for (const auto& [name, bytes] : bystanders) writeFile(archive + "/" + name, bytes);
 
+  const std::vector<std::string> before = test::filesIn(archive);
   const std::string script = dir / "loop.sh";
   writeFile(script, "#!/bin/sh\nPATH='" + bin + "':\"$PATH\"\n" + loop);
   ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
   const auto result = test::runProgram(script, "", archive);
   EXPECT_EQ(result.exitStatus, 0) << result.output;
 
+  std::string sayings =
+      "not a BASIC program, left alone: empty.vz\n"
+      "not a BASIC program, left alone: machine.vz\n";
+  for (const auto& name : programs) sayings += "converted: " + name + "\n";
+  for (const auto& name : ungivable) sayings += "cannot be given, left alone: " + name + "\n";
+  // A name with a line feed is said on two lines.
   std::vector<std::string> said = linesOf(result.output);
+  std::vector<std::string> expectedLines = linesOf(sayings);
   std::sort(said.begin(), said.end());
-  std::vector<std::string> sayings = {
-      "failed: Both, \"bad\".vz",
-      "not a BASIC program, left alone: empty.vz",
-      "not a BASIC program, left alone: machine.vz",
-  };
-  for (const auto& name : programs) sayings.push_back("converted: " + name);
-  std::sort(sayings.begin(), sayings.end());
-  EXPECT_EQ(said, sayings);
+  std::sort(expectedLines.begin(), expectedLines.end());
+  EXPECT_EQ(said, expectedLines);
+  for (const auto& [name, bytes] : bystanders) {
+    EXPECT_EQ(readFile(archive + "/" + name), bytes) << name;
+  }
 
   for (const auto& [name, text] : expected) {
     EXPECT_TRUE(test::fileExists(archive + "/" + name)) << name;
@@ -147,17 +162,12 @@ TEST(Recipes, TheFolderLoopConvertsEveryNameAnArchiveHas) {
     }
   }
   EXPECT_EQ(readFile(archive + "/machine.bas"), "an older conversion");
-  // Nothing else was made: no output for the rejected files, nor for the name that cannot
+  // Nothing else was made: no output for the rejected files, nor for the names that cannot
   // be given.
-  std::vector<std::string> files = test::filesIn(archive);
-  std::vector<std::string> made;
-  for (const auto& name : files) {
-    if (name.size() > 4 && name.substr(name.size() - 4) == ".bas") made.push_back(name);
-  }
-  std::vector<std::string> outputs = {"machine.bas"};
-  for (const auto& [name, text] : expected) outputs.push_back(name);
-  std::sort(outputs.begin(), outputs.end());
-  EXPECT_EQ(made, outputs);
+  std::vector<std::string> after = before;
+  for (const auto& [name, text] : expected) after.push_back(name);
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(test::filesIn(archive), after);
 }
 
 TEST(Recipes, TheManualPageShowsTheReadmesLoop) {
