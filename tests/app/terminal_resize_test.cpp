@@ -17,6 +17,7 @@
 namespace kelpra {
 namespace {
 
+using test::answerKeyWait;
 using test::describe;
 using test::kFirstPrompt;
 using test::kGreeting;
@@ -37,17 +38,6 @@ std::vector<std::string> rowsFrom(const PtyScreen& screen, int count) {
   std::vector<std::string> rows;
   for (int row = 1; row <= count; ++row) rows.push_back(screen.row(row));
   return rows;
-}
-
-// Answers the key wait with a key again until the program ends (a key that comes before the
-// wait has dropped the keys typed ahead does not count). The exit status.
-int answerKeyWait(PtyScreen& screen) {
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    screen.type(" ");
-    const int status = screen.waitForExit(1000);
-    if (status != -1 || screen.endSignal() != 0) return status;
-  }
-  return -1;
 }
 
 // Waits until the screen shows the rows from the first on.

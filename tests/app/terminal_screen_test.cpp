@@ -20,6 +20,7 @@
 namespace kelpra {
 namespace {
 
+using test::answerKeyWait;
 using test::kFirstPrompt;
 using test::kGreeting;
 using test::kKeyWait;
@@ -49,18 +50,6 @@ bool scrollsTheWholeScreen(PtyScreen& screen) {
   const std::string top = "line " + std::to_string(31 - screen.rows());
   return screen.waitUntil(
       [&] { return screen.row(screen.rows()) == "line 30" && screen.row(1) == top; });
-}
-
-// Answers the key wait: a key again until the program ends (a key that comes before the wait
-// has dropped the keys typed ahead does not count; one is answer enough for the rest of a
-// key's bytes, which follow at once). The exit status.
-int answerKeyWait(PtyScreen& screen) {
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    screen.type(" ");
-    const int status = screen.waitForExit(2000);
-    if (status != -1 || screen.endSignal() != 0) return status;
-  }
-  return -1;
 }
 
 TEST_F(TerminalTest, TheConversionScreenLineByLine) {

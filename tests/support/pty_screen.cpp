@@ -268,4 +268,13 @@ bool sameSettings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+int answerKeyWait(PtyScreen& screen) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    screen.type(" ");
+    const int status = screen.waitForExit(2000);
+    if (status != -1 || screen.endSignal() != 0) return status;
+  }
+  return -1;
+}
+
 }  // namespace kelpra::test

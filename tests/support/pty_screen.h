@@ -104,6 +104,12 @@ class PtyScreen {
   VTermScreen* screen_ = nullptr;
 };
 
+// Answers the key wait after a failure or a break: a key again until the program ends (a key
+// that comes before the wait has dropped the keys typed ahead does not count; one is answer
+// enough for the rest of a key's bytes, which follow at once). The exit status, as
+// waitForExit gives it.
+int answerKeyWait(PtyScreen& screen);
+
 // True when two sets of terminal settings are equal in every field that a program changes.
 bool sameSettings(const termios& a, const termios& b);
 
