@@ -250,9 +250,15 @@ void translateByte(unsigned char byte, bool& inString, const KeywordTable& keywo
     return;
   }
   unsigned code = byte;
-  if (code >= 128 && code <= 191) code = '~';
-  if (code >= 192 && code <= 218) code -= 128;
-  if (code >= 219) code -= 192;
+  // Graphics characters become "~"; an inverse character becomes its plain one: 192 to 223
+  // are "@", the capital letters and "[ \ ] ^ _", 224 to 255 the blank to "?".
+  if (code >= 128 && code <= 191) {
+    code = '~';
+  } else if (code >= 192 && code <= 223) {
+    code -= 128;
+  } else if (code >= 224) {
+    code -= 192;
+  }
   text.push_back(static_cast<char>(code));
 }
 

@@ -48,9 +48,10 @@ TEST(TranslateByte, InAndOutOfStrings) {
       {188, false, "TAB(", false}, {188, true, "~", true},        {200, false, "MEM ", false},
       {200, true, "H", true},      {150, true, "~", true},        {128, true, "~", true},
       {191, true, "~", true},      {192, true, "@", true},        {218, true, "Z", true},
-      {219, true, "\x1b", true},   {250, true, ":", true},        {255, true, "?", true},
+      {219, true, "[", true},   {250, true, ":", true},        {255, true, "?", true},
       {251, false, ";", false},    {252, false, "<", false},      {253, false, "=", false},
       {254, false, ">", false},    {255, false, "?", false},      {144, false, "RESTORE ", false},
+      {223, true, "_", true},      {224, true, " ", true},        {220, true, "\\", true},
   };
   for (const auto& c : cases) {
     bool inString = c.inString;

@@ -58,7 +58,7 @@ std::string expectedText(const std::string& image) {
     } else if (byte < 192) {
       text += '~';
     } else {
-      text += static_cast<char>(byte < 219 ? byte - 128 : byte - 192);
+      text += static_cast<char>(byte < 224 ? byte - 128 : byte - 192);
     }
   }
   return text;
