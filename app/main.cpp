@@ -10,13 +10,13 @@
 
 #include <cerrno>
 
-#include "converter/conversion_run.h"
-#include "services/console/console.h"
-#include "services/console/terminal/posix_console_io.h"
-#include "services/core/run_outcome.h"
-#include "services/files/file_table.h"
-#include "services/files/posix_file_system.h"
-#include "services/run_end/run_ends.h"
+#include "app/conversion_run.h"
+#include "console/console.h"
+#include "console/terminal/posix_console_io.h"
+#include "core/run_outcome.h"
+#include "files/file_table.h"
+#include "files/posix_file_system.h"
+#include "app/run_ends.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "converter/vz_image.h"
-#include "services/core/run_failure.h"
-#include "services/core/terminating_signal.h"
+#include "core/run_failure.h"
+#include "core/terminating_signal.h"
 
 namespace kelpra {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "converter/keyword_table.h"
-#include "services/files/byte_transfers.h"
+#include "core/byte_transfers.h"
 
 namespace kelpra {
 

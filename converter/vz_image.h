@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "services/files/byte_transfers.h"
+#include "core/byte_transfers.h"
 
 namespace kelpra {
 

@@ -1,8 +1,8 @@
-// Every #include of every source follows the direction of use: app -> converter -> services;
-// inside services the console and the files never use each other, the ends of a run use
-// both, and the core uses neither; inside the console the layers text, input, screen and
-// terminal stand below Console. Includes are rooted at the project: no "../", no name
-// relative to the including file.
+// Every #include of every source follows the direction of use: the core below everything;
+// the console and the files on the core, never using each other; the converter, a format
+// library, on the core alone; app/, the program's flow, on them all. Inside the console the
+// layers text, input, screen and terminal stand below Console. Includes are rooted at the
+// project: no "../", no name relative to the including file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The folders whose sources are checked, and the only roots an include may start with.
-const std::vector<std::string> kRoots = {"app/", "converter/", "services/", "tests/", "bench/"};
+const std::vector<std::string> kRoots = {"app/",  "converter/", "console/", "files/",
+                                          "core/", "tests/",     "bench/"};
 
 // What the sources of one folder may include: paths that start with one of `allowed`.
 struct Rule {
@@ -30,7 +31,7 @@ struct Rule {
 };
 
 // The product below everything the tests may use.
-const std::vector<std::string> kProduct = {"app/", "converter/", "services/"};
+const std::vector<std::string> kProduct = {"app/", "converter/", "console/", "files/", "core/"};
 
 std::vector<std::string> with(std::vector<std::string> paths, std::vector<std::string> more) {
   paths.insert(paths.end(), more.begin(), more.end());
@@ -40,33 +41,25 @@ std::vector<std::string> with(std::vector<std::string> paths, std::vector<std::s
 // The most specific folder wins: the rules are tried in this order.
 const std::vector<Rule>& rules() {
   static const std::vector<Rule> kRules = {
-      {"services/core/", {"services/core/"}, "the core uses nothing of the services"},
-      {"services/console/text/",
-       {"services/console/text/", "services/core/"},
-       "the console's text layer uses no other layer"},
-      {"services/console/input/",
-       {"services/console/input/", "services/console/text/", "services/core/"},
+      {"core/", {"core/"}, "the core uses nothing but itself"},
+      {"console/text/", {"console/text/", "core/"}, "the console's text layer uses no other layer"},
+      {"console/input/",
+       {"console/input/", "console/text/", "core/"},
        "the console's input layer uses only the text layer"},
-      {"services/console/screen/",
-       {"services/console/screen/", "services/console/text/", "services/core/"},
+      {"console/screen/",
+       {"console/screen/", "console/text/", "core/"},
        "the console's screen layer uses only the text layer"},
-      {"services/console/terminal/",
-       {"services/console/terminal/", "services/console/screen/", "services/console/text/",
-        "services/core/"},
+      {"console/terminal/",
+       {"console/terminal/", "console/screen/", "console/text/", "core/"},
        "the console's terminal layer uses only the screen and text layers"},
-      {"services/console/",
-       {"services/console/", "services/core/"},
-       "the console never uses the files or the ends of a run"},
-      {"services/files/",
-       {"services/files/", "services/core/"},
-       "the files never use the console or the ends of a run"},
-      {"services/run_end/",
-       {"services/run_end/", "services/console/console.h", "services/files/", "services/core/"},
-       "the ends of a run use the console (through Console), the files and the core"},
+      {"console/", {"console/", "core/"}, "the console never uses the files, the converter or app/"},
+      {"files/", {"files/", "core/"}, "the files never use the console, the converter or app/"},
       {"converter/",
-       {"converter/", "services/console/console.h", "services/files/", "services/core/"},
-       "the converter uses the services (the console through Console), never app/"},
-      {"app/", {"app/", "converter/", "services/"}, "app/ uses the converter and the services"},
+       {"converter/", "core/"},
+       "the converter is a format library: it uses only the core, never the console or the files"},
+      {"app/", {"app/", "converter/", "console/console.h", "console/terminal/posix_console_io.h", "files/", "core/"},
+       "app/ uses the converter, the files, the core and the console through Console (and its "
+       "system's edge)"},
       {"tests/support/", with(kProduct, {"tests/support/"}),
        "the test support uses the product and itself"},
       {"tests/fuzz/", with(kProduct, {"tests/support/", "tests/fuzz/"}),
@@ -95,7 +88,7 @@ std::optional<std::string> violation(const std::string& from, const std::string&
                                    [&](const auto& root) { return startsWith(included, root); });
   if (!project) {
     if (!quoted) return std::nullopt;  // a system or library header
-    return where + "a project header is named from the project's root (\"services/...\")";
+    return where + "a project header is named from the project's root (\"files/...\")";
   }
   for (const Rule& rule : rules()) {
     if (!startsWith(from, rule.folder)) continue;
@@ -113,26 +106,29 @@ TEST(IncludeDirection, TheRulesCatchWhatTheyShould) {
     const char* included;
     bool allowed;
   } cases[] = {
-      {"converter/conversion_run.cpp", "services/console/console.h", true},
-      {"converter/conversion_run.cpp", "services/console/screen/display_model.h", false},
+      {"app/conversion_run.cpp", "console/console.h", true},
+      {"app/conversion_run.cpp", "console/screen/display_model.h", false},
+      {"app/main.cpp", "console/terminal/posix_console_io.h", true},
+      {"app/run_ends.h", "files/file_table.h", true},
       {"converter/detokeniser.cpp", "app/main.cpp", false},
-      {"services/console/console.cpp", "services/files/same_file.h", false},
-      {"services/console/console.cpp", "../files/same_file.h", false},
-      {"services/console/console.cpp", "same_file.h", false},
-      {"services/files/file_table.cpp", "services/console/console.h", false},
-      {"services/files/file_table.cpp", "services/run_end/run_ends.h", false},
-      {"services/core/failure_table.cpp", "services/files/byte_file.h", false},
-      {"services/run_end/run_ends.h", "services/files/file_table.h", true},
-      {"services/console/input/line_editor.h", "services/console/text/character_set.h", true},
-      {"services/console/input/line_editor.h", "services/console/screen/display_model.h", false},
-      {"services/console/screen/screen_echo.h", "services/console/input/line_editor.h", false},
-      {"services/console/text/cells.h", "services/console/console.h", false},
-      {"services/console/terminal/raw_mode.cpp", "services/console/screen/terminal_sequences.h",
-       true},
-      {"services/files/file_table.cpp", "tests/support/memory_file.h", false},
+      {"converter/detokeniser.cpp", "core/byte_transfers.h", true},
+      {"converter/detokeniser.cpp", "files/file_table.h", false},
+      {"converter/detokeniser.cpp", "console/console.h", false},
+      {"console/console.cpp", "files/resolved_name.h", false},
+      {"console/console.cpp", "../files/resolved_name.h", false},
+      {"console/console.cpp", "resolved_name.h", false},
+      {"console/console.cpp", "app/run_ends.h", false},
+      {"files/file_table.cpp", "console/console.h", false},
+      {"files/file_table.cpp", "app/run_ends.h", false},
+      {"core/failure_table.cpp", "files/byte_file.h", false},
+      {"console/input/line_editor.h", "console/text/character_set.h", true},
+      {"console/input/line_editor.h", "console/screen/display_model.h", false},
+      {"console/screen/display_model.h", "console/input/line_editor.h", false},
+      {"console/text/cells.h", "console/console.h", false},
+      {"console/terminal/raw_mode.cpp", "console/screen/terminal_sequences.h", true},
+      {"files/file_table.cpp", "tests/support/memory_file.h", false},
       {"tests/converter/detokeniser_test.cpp", "tests/support/program_image.h", true},
       {"tests/converter/detokeniser_test.cpp", "tests/app/run_files_test.cpp", false},
-      {"app/main.cpp", "services/console/terminal/posix_console_io.h", true},
   };
   for (const auto& c : cases) {
     const auto found = violation(c.from, c.included, true);
@@ -141,7 +137,7 @@ TEST(IncludeDirection, TheRulesCatchWhatTheyShould) {
   }
   // A library's header comes in angle brackets; a path up and out is refused in either form.
   EXPECT_FALSE(violation("app/main.cpp", "unistd.h", false));
-  EXPECT_TRUE(violation("services/console/console.cpp", "../files/same_file.h", false));
+  EXPECT_TRUE(violation("console/console.cpp", "../files/resolved_name.h", false));
 }
 
 TEST(IncludeDirection, EverySourceFollowsTheDirection) {

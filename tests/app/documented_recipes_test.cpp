@@ -15,7 +15,7 @@
 
 #include "converter/detokeniser.h"
 #include "converter/vz_image.h"
-#include "services/core/failure_table.h"
+#include "core/failure_table.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/program_image.h"
 #include "tests/support/program_run.h"

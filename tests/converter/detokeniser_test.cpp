@@ -7,9 +7,9 @@
 #include <string>
 
 #include "converter/vz_image.h"
-#include "services/core/failure_table.h"
-#include "services/files/file_table.h"
-#include "services/files/posix_file_system.h"
+#include "core/failure_table.h"
+#include "files/file_table.h"
+#include "files/posix_file_system.h"
 #include "tests/support/failure_matchers.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/program_image.h"

@@ -8,8 +8,8 @@
 
 #include "converter/detokeniser.h"
 #include "converter/vz_image.h"
-#include "services/core/failure_table.h"
-#include "services/core/run_failure.h"
+#include "core/failure_table.h"
+#include "core/run_failure.h"
 #include "tests/support/failure_matchers.h"
 
 namespace kelpra {

@@ -3,8 +3,8 @@
 // value is also added, with a line feed, to the file "values" in the current directory.
 #include <fstream>
 
-#include "services/console/console.h"
-#include "services/console/terminal/posix_console_io.h"
+#include "console/console.h"
+#include "console/terminal/posix_console_io.h"
 
 int main() {
   kelpra::PosixConsoleIo io;

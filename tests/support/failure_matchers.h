@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "services/core/run_failure.h"
+#include "core/run_failure.h"
 
 namespace kelpra::test {
 

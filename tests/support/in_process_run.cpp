@@ -1,9 +1,9 @@
 #include "tests/support/in_process_run.h"
 
-#include "converter/conversion_run.h"
-#include "services/console/console.h"
-#include "services/files/file_table.h"
-#include "services/run_end/run_ends.h"
+#include "app/conversion_run.h"
+#include "console/console.h"
+#include "files/file_table.h"
+#include "app/run_ends.h"
 #include "tests/support/scripted_console_io.h"
 
 namespace kelpra::test {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "services/core/run_outcome.h"
-#include "services/files/file_system.h"
+#include "core/run_outcome.h"
+#include "files/file_system.h"
 
 namespace kelpra::test {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "services/core/failure_table.h"
-#include "services/core/run_failure.h"
+#include "core/failure_table.h"
+#include "core/run_failure.h"
 
 namespace kelpra::test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "services/files/byte_transfers.h"
+#include "core/byte_transfers.h"
 
 namespace kelpra::test {
 

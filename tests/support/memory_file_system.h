@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "services/files/file_system.h"
+#include "files/file_system.h"
 
 namespace kelpra::test {
 

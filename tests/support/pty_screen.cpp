@@ -17,7 +17,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "services/console/text/utf8.h"
+#include "console/text/utf8.h"
 
 namespace kelpra::test {
 

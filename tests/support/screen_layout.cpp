@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "services/console/text/character_set.h"
+#include "console/text/character_set.h"
 #include "tests/support/scripted_console_io.h"
 
 namespace kelpra::test {

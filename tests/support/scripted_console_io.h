@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "services/console/terminal/console_io.h"
+#include "console/terminal/console_io.h"
 
 namespace kelpra::test {
 

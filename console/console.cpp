@@ -1,0 +1,316 @@
+#include "console/console.h"
+
+#include <utility>
+
+#include "console/input/reply_parser.h"
+#include "console/screen/screen_echo.h"
+#include "console/screen/teletype_echo.h"
+#include "console/screen/terminal_sequences.h"
+#include "core/failure_table.h"
+
+namespace kelpra {
+
+namespace {
+
+// How long the next byte of an escape sequence or of a character may take to arrive after the
+// one before. A terminal sends the bytes of one key together, and a network link carries
+// them in one packet however slow it is; 40 ms still joins them where a link splits them
+// (a serial line of 300 baud delivers a byte every 33 ms). A person's next key comes later:
+// one typed 60 ms or more after Esc always counts as typed, with time to spare for a busy
+// machine to read the Esc.
+constexpr int kSequenceWaitMilliseconds = 40;
+// The size of a display that cannot be asked; the width is what counts.
+constexpr DisplaySize kUnknownDisplay{80, 24};
+// Without a display only the width counts, for the fit rule of a redirected output.
+constexpr DisplaySize kNoDisplay{80, 1};
+
+// Takes the suspend keys out of the keys; true when there was one.
+bool takeSuspendKey(std::vector<Key>& keys) {
+  return std::erase(keys, Key{KeyKind::Suspend}) > 0;
+}
+
+DisplayModel initialDisplay(ConsoleIo& io, const CharacterSet& charset) {
+  const DisplaySize size =
+      io.hasDisplay() ? io.displaySize().value_or(kUnknownDisplay) : kNoDisplay;
+  return DisplayModel(size.columns, size.rows, charset, io.teletype());
+}
+
+}  // namespace
+
+Console::Console(ConsoleIo& io)
+    : io_(io), charset_(io.characterSet()), display_(initialDisplay(io, charset_)) {}
+
+KeySource Console::keySource() const {
+  if (!io_.inputIsConsole()) return KeySource::Redirected;
+  return display_.teletype() ? KeySource::Teletype : KeySource::Terminal;
+}
+
+CharacterSet Console::replyCharacters() const {
+  return io_.inputIsConsole() ? charset_ : charset_.byBytes();
+}
+
+bool Console::echoes() const {
+  return io_.hasDisplay() && (io_.inputIsConsole() || io_.outputIsConsole());
+}
+
+bool Console::followTerminal() {
+  if (io_.takeStopRequest()) suspend(false);
+  const bool continued = io_.takeContinued();
+  const bool resized = io_.takeResize();
+  const bool interrupted = io_.takeInterrupt();
+  if (continued) io_.resumeTerminal();
+  if (io_.hasDisplay() && (continued || resized)) showAfresh(continued);
+  return interrupted;
+}
+
+void Console::showAfresh(bool continued) {
+  const DisplaySize size =
+      io_.displaySize().value_or(DisplaySize{display_.width(), display_.rows()});
+  const bool echoing = reading_ != nullptr && reading_->echoes;
+  // The model takes the new size only once the screen for it is built: when memory runs out
+  // on the way, the model stays as it was.
+  DisplayModel reshaped = display_;
+  reshaped.reshape(size.columns, size.rows);
+  std::string out;
+  if (!reshaped.teletype()) {
+    sequences::hideCursor(out);
+    reshaped.repaint(out);
+  }
+  std::swap(display_, reshaped);
+  try {
+    if (echoing && display_.teletype() && continued) {
+      // Whatever came on the line meanwhile stays; the question and the reply start a new one.
+      display_.lineEnd(out);
+      display_.write(reading_->question, out);
+      reading_->shown.clear();
+      reading_->shownPosition = 0;
+    }
+    if (echoing && (!display_.teletype() || continued)) {
+      // The cursor back on the edit position (a stop left it behind the reply).
+      const LineEditor& editor = reading_->editor;
+      showReply(*reading_, {editor.reply(), editor.position()}, true, out);
+    }
+  } catch (...) {
+    std::swap(display_, reshaped);
+    throw;
+  }
+  io_.writeDisplay(out);
+}
+
+void Console::suspend(bool wholeJob) {
+  std::string out;
+  if (reading_ != nullptr) {
+    // The shell's words go below the whole reply.
+    const std::string& reply = reading_->editor.reply();
+    showReply(*reading_, {reply, reply.size()}, false, out);
+  }
+  io_.writeDisplay(out);
+  io_.suspend(wholeJob);
+}
+
+void Console::clearScreen() {
+  followTerminal();
+  if (!io_.hasDisplay()) return;
+  std::string out;
+  display_.clear(out);
+  // The cursor shows only while the line editor waits for a key.
+  if (!display_.teletype()) sequences::hideCursor(out);
+  io_.writeDisplay(out);
+}
+
+bool startsOnNewRow(int column, int width, int columns) {
+  return column > 1 && columns > width - column + 1;
+}
+
+void Console::printText(std::string_view text) {
+  followTerminal();
+  const bool toDisplay = io_.outputIsConsole();
+  const int column = toDisplay ? display_.column() : outputColumn_;
+  const int columns = toDisplay ? charset_.columns(text) : static_cast<int>(text.size());
+  if (startsOnNewRow(column, display_.width(), columns)) write("\n");
+  write(text);
+}
+
+void Console::printLine(std::string_view text) {
+  printText(text);
+  lineEnd();
+}
+
+void Console::lineEnd() {
+  printAsIs("\n");
+}
+
+void Console::printAsIs(std::string_view text) {
+  followTerminal();
+  write(text);
+}
+
+void Console::write(std::string_view text) {
+  std::string out;
+  if (io_.outputIsConsole()) {
+    display_.write(text, out);
+    io_.writeDisplay(out);
+    return;
+  }
+  for (const char c : text) {
+    if (c == '\r' || c == '\n') {
+      out += "\r\n";
+      outputColumn_ = 1;
+    } else {
+      out += c;
+      ++outputColumn_;
+    }
+  }
+  io_.writeOutput(out);
+}
+
+std::string Console::askLine(std::string_view prompt, CallSite site) {
+  while (true) {
+    // Interrupt keys from before the prompt are dropped here.
+    followTerminal();
+    const std::string question = std::string(prompt) + "? ";
+    write(question);
+    const std::string reply = readReply(io_.outputIsConsole() ? question : std::string(), site);
+    if (auto value = parseReply(reply)) return *value;
+    lineEnd();
+    printAsIs("Redo from start");
+    lineEnd();
+  }
+}
+
+std::vector<Key> Console::nextKeys(KeyDecoder& decoder, const CallSite& site) {
+  const int byte = io_.readByte(decoder.pending() ? kSequenceWaitMilliseconds : -1);
+  if (byte == ConsoleIo::kWoken) {
+    if (followTerminal()) return {Key{KeyKind::Break}};
+    return {};
+  }
+  // The characters read so far go with the input.
+  if (byte == ConsoleIo::kEndOfInput) throw RunFailure(failures::kInputPastEndOfFile, site);
+  std::vector<Key> keys = byte == ConsoleIo::kNoByte
+                              ? decoder.timeout()
+                              : decoder.feed(static_cast<unsigned char>(byte));
+  if (takeSuspendKey(keys)) {
+    // Ctrl-Z: the run stops as a job of the shell and goes on with the same reply.
+    suspend(true);
+    if (followTerminal()) keys.push_back({KeyKind::Break});
+  }
+  return keys;
+}
+
+std::string Console::readReply(std::string question, const CallSite& site) {
+  Reading reading{LineEditor(replyCharacters()), echoes(), display_.lineLength(),
+                  std::move(question)};
+  reading_ = &reading;
+  EditResult result = EditResult::Changed;
+  try {
+    result = readKeys(reading, site);
+  } catch (...) {
+    // A failure or a signal: the reply stays on the display as it stands.
+    closeReply(reading, false);
+    throw;
+  }
+  closeReply(reading, result == EditResult::Done);
+  if (result == EditResult::Break) throw RunBreak{};
+  writeTranscript(reading.editor.reply());
+  return reading.editor.reply();
+}
+
+EditResult Console::readKeys(Reading& reading, const CallSite& site) {
+  KeyDecoder decoder(keySource(), charset_.utf8());
+  echoReply(reading);
+  while (true) {
+    const EditResult result = edit(reading, nextKeys(decoder, site));
+    if (result != EditResult::Changed) return result;
+  }
+}
+
+EditResult Console::edit(Reading& reading, const std::vector<Key>& keys) {
+  bool changed = false;
+  for (const Key& key : keys) {
+    switch (const EditResult result = reading.editor.apply(key)) {
+      case EditResult::Changed:
+        changed = true;
+        break;
+      case EditResult::Refused:
+        if (changed) echoReply(reading);
+        changed = false;
+        beep();
+        break;
+      case EditResult::Done:
+      case EditResult::Break:
+        return result;
+    }
+  }
+  if (changed) echoReply(reading);
+  return EditResult::Changed;
+}
+
+void Console::echoReply(Reading& reading) {
+  std::string out;
+  showReply(reading, {reading.editor.reply(), reading.editor.position()}, true, out);
+  io_.writeDisplay(out);
+}
+
+void Console::closeReply(Reading& reading, bool lineEnd) {
+  reading_ = nullptr;
+  std::string out;
+  const std::string& reply = reading.editor.reply();
+  showReply(reading, {reply, reply.size()}, false, out);
+  if (lineEnd && reading.echoes) display_.lineEnd(out);
+  io_.writeDisplay(out);
+}
+
+void Console::showReply(Reading& reading, const EditedReply& now, bool cursorShown,
+                        std::string& out) {
+  if (!reading.echoes) return;
+  if (display_.teletype()) {
+    const TeletypeChange change =
+        TeletypeEcho(charset_).change({reading.shown, reading.shownPosition}, now);
+    display_.backspace(change.back, out);
+    display_.write(change.text, out);
+    display_.write(std::string(static_cast<std::size_t>(change.blanks), ' '), out);
+    display_.backspace(change.backAfter, out);
+    reading.shown = now.text;
+    reading.shownPosition = now.position;
+    return;
+  }
+  sequences::hideCursor(out);
+  const ScreenReply shown = ScreenEcho(charset_).show(now);
+  display_.showOnLine(reading.start, shown.cells,
+                      cursorShown ? std::optional(shown.cursor) : std::nullopt, out);
+  if (cursorShown) sequences::showCursor(out);
+}
+
+void Console::writeTranscript(const std::string& reply) {
+  if (io_.outputIsConsole()) return;
+  io_.writeOutput(reply + "\r\n");
+  outputColumn_ = 1;
+}
+
+void Console::beep() {
+  write("\a");
+}
+
+void Console::readAnyKey() {
+  io_.discardTypedAhead();
+  // One key press with all its bytes, so that no rest of an escape sequence reaches the shell.
+  KeyDecoder decoder(keySource(), charset_.utf8());
+  while (true) {
+    const int byte = io_.readByte(decoder.pending() ? kSequenceWaitMilliseconds : -1);
+    if (byte == ConsoleIo::kWoken) {
+      followTerminal();
+      continue;
+    }
+    if (byte < 0) return;
+    std::vector<Key> keys = decoder.feed(static_cast<unsigned char>(byte));
+    // Ctrl-Z stops the run here too, and the wait goes on afterwards.
+    const bool suspended = takeSuspendKey(keys);
+    if (suspended) {
+      suspend(true);
+      followTerminal();
+    }
+    if (!keys.empty() || (!suspended && !decoder.pending())) return;
+  }
+}
+
+}  // namespace kelpra

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/input/key_decoder.h"
+#include "console/input/line_editor.h"
+#include "console/screen/display_model.h"
+#include "console/screen/edited_reply.h"
+#include "console/terminal/console_io.h"
+#include "console/text/character_set.h"
+#include "core/run_failure.h"
+
+namespace kelpra {
+
+// The fit rule: a text of the columns, to be written at the column, starts on a new row when
+// the row already holds something and the text does not fit into the rest of it.
+bool startsOnNewRow(int column, int width, int columns);
+
+// The dialogue with the user: clearing the screen, lines of text and questions answered in
+// the line editor. Output goes to the display when the standard output is the console and
+// into the redirected output otherwise; nothing is held back. A change of the display's size
+// and a continue after a stop are followed at once while a key is awaited, and otherwise by
+// the next operation.
+class Console {
+ public:
+  explicit Console(ConsoleIo& io);
+
+  // Blanks the display (only the display, even when the output is redirected).
+  void clearScreen();
+  // Writes the text where output stands; a text that does not fit into the rest of a row
+  // that already holds something starts on a new one.
+  void printText(std::string_view text);
+  // printText, then a line end.
+  void printLine(std::string_view text);
+  // One line end (13 and 10 inside a text are one each).
+  void lineEnd();
+  // Writes the text where output stands, without the fit rule.
+  void printAsIs(std::string_view text);
+  // Writes the prompt and "? ", reads a reply in the line editor and returns its value,
+  // asking again after "Redo from start" while the reply is malformed. Raises RunBreak on
+  // the interrupt key and RunFailure kInputPastEndOfFile when a redirected input runs out.
+  std::string askLine(std::string_view prompt, CallSite site = CallSite::current());
+  // Drops the keys typed so far, then waits for one key and reads it without echo; Ctrl-Z
+  // suspends the run and is no answer.
+  void readAnyKey();
+  void discardTypedAhead() { io_.discardTypedAhead(); }
+  // A short pause, cut off by a terminating signal.
+  void pause(int milliseconds) { io_.pause(milliseconds); }
+
+  // True when the display's cursor stands behind text on its row, so that whatever comes
+  // after the run would run on from there.
+  bool displayInMidRow() const { return io_.hasDisplay() && display_.column() > 1; }
+
+  // For tests and checks: the display as the console sees it, the redirected output's
+  // column, and the reply being edited (null while no key is awaited for a reply).
+  const DisplayModel& display() const { return display_; }
+  int outputColumn() const { return outputColumn_; }
+  const LineEditor* editing() const { return reading_ ? &reading_->editor : nullptr; }
+
+ private:
+  // A reply while it is read, and what the display shows of it.
+  struct Reading {
+    LineEditor editor;
+    // Whether the reply is echoed on the display.
+    bool echoes;
+    // The cell of the display's line where the reply begins.
+    std::size_t start;
+    // The question as the display shows it, for a teletype line begun afresh.
+    std::string question;
+    // What a teletype line shows of the reply, with the cursor at its edit position.
+    std::string shown = {};
+    std::size_t shownPosition = 0;
+  };
+
+  // Where the keys come from and whether the reply is echoed on the display.
+  KeySource keySource() const;
+  // The characters a reply is edited in: those the display shows, for keys typed at a
+  // terminal; from a redirected input every byte is a character of its own, so that the
+  // same bytes give the same reply wherever the echo goes. The echo always shows the
+  // display's characters.
+  CharacterSet replyCharacters() const;
+  bool echoes() const;
+  // Takes what the signals brought: a stop asked for from outside suspends the run, after a
+  // continue the keyboard is read raw again, and after a new size or a continue the display
+  // is shown afresh from the model (with the reply, when one is being read). True when the
+  // interrupt key came.
+  bool followTerminal();
+  // Puts the terminal back and stops the run as a shell job (see ConsoleIo::suspend), with
+  // the reply's whole echo left above the cursor; showAfresh shows it all again after the
+  // continue.
+  void suspend(bool wholeJob);
+  // The display changed under the model: the model takes the display's size and shows
+  // everything again. A teletype line is begun afresh with the question and the reply after
+  // a continue, when other text may stand on it.
+  void showAfresh(bool continued);
+  // The next keys; none when a byte completes no key. Ctrl-Z suspends the run in here.
+  std::vector<Key> nextKeys(KeyDecoder& decoder, const CallSite& site);
+
+  // Reads a reply after its question (as the display shows it) has been written.
+  std::string readReply(std::string question, const CallSite& site);
+  // Reads keys into the reply, echoing it, until Enter (Done) or the interrupt key (Break).
+  EditResult readKeys(Reading& reading, const CallSite& site);
+  // Applies the keys to the reply; a refused one beeps once the reply is shown as it stands.
+  // Done or Break when a key ends the reply, Changed otherwise.
+  EditResult edit(Reading& reading, const std::vector<Key>& keys);
+  // Shows the reply as it is now, with the cursor shown on the edit position.
+  void echoReply(Reading& reading);
+  // The reply is no longer edited: it is shown whole, the cursor hidden behind it, followed by
+  // a line end after Enter.
+  void closeReply(Reading& reading, bool lineEnd);
+  // What the display shows of the reply: `now`, with the cursor shown while a key is awaited.
+  void showReply(Reading& reading, const EditedReply& now, bool cursorShown, std::string& out);
+  // The reply as finally entered goes into a redirected output, with its line end.
+  void writeTranscript(const std::string& reply);
+
+  // Writes to the display or the output, after followTerminal.
+  void write(std::string_view text);
+  void beep();
+
+  ConsoleIo& io_;
+  CharacterSet charset_;
+  DisplayModel display_;
+  int outputColumn_ = 1;
+  Reading* reading_ = nullptr;
+};
+
+}  // namespace kelpra

@@ -1,0 +1,158 @@
+#include "files/resolved_name.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+#include "files/file_names.h"
+#include "files/system_failures.h"
+
+namespace kelpra {
+
+namespace {
+
+// As many links as the system follows in one name.
+constexpr int kMostLinks = 40;
+
+bool isPlainComponent(std::string_view component) {
+  return !component.empty() && component != "." && component != "..";
+}
+
+// What trying one spelling costs, about, in entries of a listing: a name looked up that is not
+// there against an entry read from a large directory.
+constexpr std::int64_t kSpellingCostInEntries = 4;
+// The bytes a directory's size grows by with each entry, about, on the usual file systems.
+constexpr std::int64_t kDirectoryBytesPerEntry = 32;
+// Names with more letters than this are always found in a listing.
+constexpr std::size_t kMostSpelledLetters = 16;
+
+// The entry that a listing would find for the component (the exact spelling is not there),
+// found by trying its other spellings in byte order instead: an answer only where that costs
+// less than listing the directory (a short name in a large directory), and none when a try
+// fails for another reason than a missing name. The outer nullopt means: list instead.
+std::optional<std::optional<std::string>> spelledEntry(FileSystem& fileSystem,
+                                                       const std::string& directory,
+                                                       std::string_view component) {
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < component.size(); ++i) {
+    if (lowerAscii(component[i]) != upperAscii(component[i])) letters.push_back(i);
+  }
+  // Without a letter the exact spelling, which is not there, is the only one.
+  if (letters.empty()) return std::optional<std::string>();
+  if (letters.size() > kMostSpelledLetters) return std::nullopt;
+  const std::uint32_t spellings = 1u << letters.size();
+  const auto listed = fileSystem.status(directory.empty() ? "." : directory, true);
+  if (!listed.ok() || listed.value.size / kDirectoryBytesPerEntry <
+                          static_cast<std::int64_t>(spellings) * kSpellingCostInEntries) {
+    return std::nullopt;
+  }
+  // Upper case sorts before lower case, so the spellings counted up with a bit for each letter
+  // (0 upper, 1 lower, the first letter highest) come in byte order.
+  std::string spelling(component);
+  for (std::uint32_t bits = 0; bits < spellings; ++bits) {
+    for (std::size_t j = 0; j < letters.size(); ++j) {
+      const char letter = component[letters[j]];
+      const bool lower = (bits >> (letters.size() - 1 - j)) & 1u;
+      spelling[letters[j]] = lower ? lowerAscii(letter) : upperAscii(letter);
+    }
+    if (spelling == component) continue;
+    const auto status = fileSystem.status(directory + spelling, false);
+    if (status.ok()) return std::optional<std::string>(spelling);
+    if (status.error != ENOENT) return std::nullopt;
+  }
+  return std::optional<std::string>();
+}
+
+// The entry of the directory that the component names without regard to case, if any.
+std::optional<std::string> caseBlindEntry(FileSystem& fileSystem, const std::string& directory,
+                                          std::string_view component) {
+  if (auto spelled = spelledEntry(fileSystem, directory, component)) return *spelled;
+  CaseBlindMatch match(component);
+  fileSystem.listDirectory(directory.empty() ? std::string(".") : directory,
+                           [&](std::string_view entry) { return match.offer(entry); });
+  return match.best();
+}
+
+// Where the path leads: its last component followed through its links, then its directory
+// made canonical.
+std::string reachedPath(FileSystem& fileSystem, std::string path, bool mayBeLink) {
+  for (int links = 0; mayBeLink && links < kMostLinks; ++links) {
+    const auto target = fileSystem.linkTarget(path);
+    if (!target.ok() || target.value.empty()) break;
+    path = target.value.front() == '/' ? target.value : splitName(path).directory + target.value;
+  }
+  const SplitName split = splitName(path);
+  const auto directory =
+      fileSystem.canonicalDirectory(split.directory.empty() ? "." : split.directory);
+  if (!directory.ok()) return path;
+  const std::string& canonical = directory.value;
+  return canonical + (canonical.back() == '/' ? "" : "/") + split.last;
+}
+
+}  // namespace
+
+ResolvedName resolveName(FileSystem& fileSystem, std::string_view name) {
+  ResolvedName resolved;
+  if (const auto failure = openNameFailure(name)) {
+    resolved.failure = failure;
+    return resolved;
+  }
+  std::string path;
+  std::size_t start = 0;
+  if (name.front() == '/') {
+    path = "/";
+    start = 1;
+  }
+  // Whether the last component stands on disk, and whether it may be a link.
+  bool missing = false;
+  bool mayBeLink = false;
+  while (true) {
+    const auto slash = name.find('/', start);
+    const bool last = slash == std::string_view::npos;
+    const std::string_view component =
+        name.substr(start, last ? std::string_view::npos : slash - start);
+    std::string candidate = path + std::string(component);
+    mayBeLink = false;
+    if (isPlainComponent(component)) {
+      const auto status = fileSystem.status(candidate, false);
+      if (status.ok()) {
+        mayBeLink = status.value.kind == FileKind::Link;
+      } else if (status.error == ENOENT) {
+        if (const auto entry = caseBlindEntry(fileSystem, path, component)) {
+          candidate = path + *entry;
+          mayBeLink = true;
+        } else if (last) {
+          missing = true;
+        } else {
+          resolved.path = candidate;
+          resolved.failure = failureForSystemError(FileStep::Lookup, ENOENT);
+          return resolved;
+        }
+      } else {
+        resolved.path = candidate;
+        resolved.failure = failureForSystemError(FileStep::Lookup, status.error);
+        return resolved;
+      }
+    }
+    if (last) {
+      path = candidate;
+      break;
+    }
+    path = candidate + "/";
+    start = slash + 1;
+  }
+  resolved.path = path;
+  if (!missing) {
+    const auto status = fileSystem.status(path, true);
+    if (status.ok()) {
+      resolved.file = status.value;
+    } else if (status.error != ENOENT) {
+      resolved.failure = failureForSystemError(FileStep::Open, status.error);
+      return resolved;
+    }
+  }
+  resolved.reached = reachedPath(fileSystem, path, mayBeLink);
+  return resolved;
+}
+
+}  // namespace kelpra

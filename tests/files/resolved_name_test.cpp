@@ -1,0 +1,139 @@
+#include "files/resolved_name.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/failure_table.h"
+#include "tests/support/memory_file_system.h"
+
+namespace kelpra {
+namespace {
+
+using namespace failures;
+using test::MemoryFileSystem;
+
+// A working directory /work with a subdirectory and files in several cases.
+class ResolvedNameTest : public ::testing::Test {
+ protected:
+  ResolvedNameTest() {
+    fs_.addDirectory("/work");
+    fs_.setWorkingDirectory("/work");
+    fs_.addDirectory("Sub");
+    fs_.addFile("Sub/Game.VZ", "game");
+    // Made in this order, so that the listing is not in byte order.
+    fs_.addFile("game.vz", "lower");
+    fs_.addFile("GAME.VZ", "upper");
+    fs_.addFile("plain", "");
+    fs_.addLink("Sub/up.bas", "../game.vz");
+    fs_.addLink("Sub/here.bas", "game.vz");
+    fs_.addLink("loop", "loop");
+  }
+  MemoryFileSystem fs_;
+};
+
+TEST_F(ResolvedNameTest, EachComponentAsTypedElseWithoutRegardToCase) {
+  const struct {
+    const char* name;
+    const char* path;
+    std::optional<std::string> bytes;
+  } cases[] = {
+      {"game.vz", "game.vz", "lower"},  // an exact match wins
+      {"GAME.VZ", "GAME.VZ", "upper"},
+      {"Game.vz", "GAME.VZ", "upper"},  // else the first in byte order
+      {"SUB/GAME.vz", "Sub/Game.VZ", "game"},
+      {"/WORK/sub/game.VZ", "/work/Sub/Game.VZ", "game"},
+      {"sub/New.Bas", "Sub/New.Bas", std::nullopt},  // a new name keeps its last component
+      {"./Sub/../game.vz", "./Sub/../game.vz", "lower"},
+  };
+  for (const auto& c : cases) {
+    const ResolvedName resolved = resolveName(fs_, c.name);
+    EXPECT_EQ(resolved.failure, std::nullopt) << c.name;
+    EXPECT_EQ(resolved.path, c.path) << c.name;
+    EXPECT_EQ(resolved.file.has_value(), c.bytes.has_value()) << c.name;
+    if (c.bytes) {
+      EXPECT_EQ(fs_.bytesOf(resolved.path), c.bytes) << c.name;
+    }
+  }
+}
+
+TEST_F(ResolvedNameTest, OneListingForEachComponentNotFoundAsTyped) {
+  const struct {
+    const char* name;
+    std::size_t listings;
+  } cases[] = {
+      {"game.vz", 0},     {"Sub/Game.VZ", 0}, {"NEW.BAS", 1},
+      {"sub/NEW.BAS", 2}, {"SUB/GAME.VZ", 2}, {"nowhere/NEW.BAS", 1},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = fs_.listings();
+    resolveName(fs_, c.name);
+    EXPECT_EQ(fs_.listings() - before, c.listings) << c.name;
+  }
+  EXPECT_EQ(fs_.openHandles(), 0u);
+}
+
+// In a large directory a short name that is not there as typed is found by trying its other
+// spellings, in byte order, instead of listing the directory; the answer is the listing's.
+TEST_F(ResolvedNameTest, AShortNameInALargeDirectoryIsSpelledOutInsteadOfListed) {
+  fs_.addDirectory("Big");
+  for (int i = 0; i < 200; ++i) fs_.addFile("Big/F" + std::to_string(i), "");
+  fs_.addFile("Big/ab.VZ", "late");
+  fs_.addFile("Big/Ab.vz", "early");
+  fs_.addDirectory("Big/Deep");
+  fs_.addFile("Big/Deep/x", "x");
+  const struct {
+    const char* name;
+    const char* path;
+    std::size_t listings;
+  } cases[] = {
+      {"Big/AB.VZ", "Big/Ab.vz", 0},  // four letters: 16 spellings
+      {"Big/ab.VZ", "Big/ab.VZ", 0},  // as typed
+      {"Big/aB.vZ", "Big/Ab.vz", 0},
+      {"big/NEW.BA", "Big/NEW.BA", 1},  // the small directory is listed, the large one not
+      {"Big/deep/X", "Big/Deep/x", 1},  // the large directory spelled, the small listed
+      {"Big/NEWNAME.BAS", "Big/NEWNAME.BAS", 1},  // ten letters: listed
+      {"Big/12345", "Big/12345", 0},              // no letter: nothing to try
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = fs_.listings();
+    const ResolvedName resolved = resolveName(fs_, c.name);
+    EXPECT_EQ(resolved.failure, std::nullopt) << c.name;
+    EXPECT_EQ(resolved.path, c.path) << c.name;
+    EXPECT_EQ(fs_.listings() - before, c.listings) << c.name;
+  }
+}
+
+TEST_F(ResolvedNameTest, WhereTheNameLeads) {
+  const struct {
+    const char* name;
+    const char* reached;
+  } cases[] = {
+      {"game.vz", "/work/game.vz"},
+      {"Sub/up.bas", "/work/game.vz"},
+      {"sub/UP.BAS", "/work/game.vz"},
+      {"Sub/here.bas", "/work/Sub/game.vz"},
+      {"Sub/../Sub/new.bas", "/work/Sub/new.bas"},
+      {"/work/NEW", "/work/NEW"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(resolveName(fs_, c.name).reached, c.reached) << c.name;
+  // A link to nothing leads to where its target would stand, and finds nothing there.
+  const ResolvedName dangling = resolveName(fs_, "Sub/here.bas");
+  EXPECT_FALSE(dangling.file);
+  EXPECT_EQ(dangling.failure, std::nullopt);
+}
+
+TEST_F(ResolvedNameTest, NamesThatCannotBeOpenedCarryTheirFailure) {
+  const struct {
+    std::string name;
+    int failure;
+  } cases[] = {
+      {"", kBadFileNameOrNumber},    {"*.vz", kBadFileName},
+      {"a\tb", kBadFileName},        {"nowhere/x.vz", kPathNotFound},
+      {"plain/x.vz", kPathNotFound}, {"loop", kPathFileAccessError},
+  };
+  for (const auto& c : cases) EXPECT_EQ(resolveName(fs_, c.name).failure, c.failure) << c.name;
+}
+
+}  // namespace
+}  // namespace kelpra
