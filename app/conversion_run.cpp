@@ -5,7 +5,6 @@
 
 #include "converter/detokeniser.h"
 #include "converter/vz_image.h"
-#include "files/same_file.h"
 
 namespace kelpra {
 

@@ -10,13 +10,9 @@
 
 #include <cerrno>
 
-#include "app/conversion_run.h"
-#include "console/console.h"
+#include "app/dialogue.h"
 #include "console/terminal/posix_console_io.h"
-#include "core/run_outcome.h"
-#include "files/file_table.h"
 #include "files/posix_file_system.h"
-#include "app/run_ends.h"
 
 namespace {
 
@@ -52,32 +48,17 @@ int exitStatus(kelpra::RunOutcome outcome) {
 
 int main() {
   occupyStandardDescriptors();
-  int status = kFailed;
-  int signal = 0;
+  kelpra::ProgramEnd end;
   {
-    // Settles the channels and switches the interrupt key off before the first output.
+    // Settles the channels and switches the interrupt key off before the first output; going
+    // out of scope puts the signal handling back as it was found.
     kelpra::PosixConsoleIo io;
-    const bool interactiveConsole = io.inputIsConsole() && io.outputIsConsole();
-    kelpra::Console console(io);
     kelpra::PosixFileSystem fileSystem;
-    kelpra::FileTable files(fileSystem);
-    kelpra::RunEnds ends(console, files, interactiveConsole);
-    try {
-      status = exitStatus(ends.endOf([&] { return kelpra::runConversion(console, files); }));
-      signal = io.terminatingSignal();
-    } catch (const kelpra::RunSignal& caught) {
-      signal = caught.signal;
-    }
-    // The shell's words after the run start on a line of their own: after a signal, and
-    // after an end that left the display in the middle of a row (a break with nobody to
-    // answer the key wait).
-    io.restore(signal != 0 || console.displayInMidRow());
-    // Leaving the scope closes what is still open and puts the signal handling back as it
-    // was found.
+    end = kelpra::runDialogue(io, fileSystem);
   }
-  if (signal != 0) {
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
+  if (end.signal != 0) {
+    ::signal(end.signal, SIG_DFL);
+    ::raise(end.signal);
   }
-  return status;
+  return exitStatus(end.outcome);
 }

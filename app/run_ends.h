@@ -29,12 +29,12 @@ class RunEnds {
   // RunSignal passes through.
   RunOutcome endOf(const std::function<RunOutcome()>& run);
 
-  // The normal end, after a run that converted or rejected its file.
+ private:
+  // The normal end, after a run that converted or rejected its file; the failure end; the
+  // break end.
   RunOutcome endRun(RunOutcome outcome);
   RunOutcome reportFailure(const RunFailure& failure);
   RunOutcome breakRun();
-
- private:
   void writeReport(const RunFailure& failure);
   RunOutcome endSteps(RunOutcome outcome);
   void waitForAnyKey();

@@ -55,8 +55,11 @@ inline char* putLineNumberText(char* at, unsigned number) {
   return at + digits + 1;
 }
 
-// Writes the line end at `at` and gives the place after it.
-char* putLineEnd(char* at) {
+// What a terminator gives first: the line ends, and the string state with it (each line is
+// tokenised on its own: a string left open ends with its line). Writes at `at` and gives the
+// place after it; the next record's line-number text follows.
+char* putLineEnd(char* at, bool& inString) {
+  inString = false;
   std::memcpy(at, kLineEnd.data(), kLineEnd.size());
   return at + kLineEnd.size();
 }
@@ -120,14 +123,13 @@ class OutputRuns {
   OutputRuns(const ByteSink& output, std::int64_t offset)
       : output_(output), offset_(offset), run_(new char[kRunSize + kSpill]) {}
 
-  void put(std::string_view text) {
-    if (roomLeft() < text.size()) handOn();
-    std::memcpy(run_.get() + used_, text.data(), text.size());
-    used_ += text.size();
-  }
   void putLineNumber(unsigned number) {
     if (roomLeft() < kLongestLineNumberText) handOn();
-    used_ = static_cast<std::size_t>(putLineNumberText(run_.get() + used_, number) - run_.get());
+    wroteTo(putLineNumberText(next(), number));
+  }
+  void putLineEnd(bool& inString) {
+    if (roomLeft() < kLineEnd.size()) handOn();
+    wroteTo(kelpra::putLineEnd(next(), inString));
   }
 
   // For writing into the run directly: the place where the next text goes, the room left
@@ -209,7 +211,7 @@ class InputWindows {
   // A window from the offset to the length, but at least `least` bytes and at most a whole
   // window; places past the length read as 0.
   void load(std::int64_t offset, std::int64_t least) {
-    TerminatingSignal::raiseIfReceived();
+    raiseIfTerminatingSignal();
     // No window reaches past the last offset: the walk meets the end of the offsets as a read
     // there, which fails.
     const std::int64_t size =
@@ -276,9 +278,12 @@ void walk(const ByteSource& input, const TextTable& texts, OutputRuns& out) {
     unsigned char* byte = first;
     unsigned char* const end = first + size;
     // The bytes of the window, as many at a time as the run holds: a terminator stands in
-    // for the byte where they must stop (the place behind the window is there to take one),
-    // and the byte is put back afterwards. Each input byte gives at most kLongestText bytes
-    // of text, a terminator with its link and line number fewer than its five.
+    // for the byte where they must stop, and the byte is put back afterwards. The stop may be
+    // the place behind the window, where its string keeps the null that ends it: the sentinel
+    // may stand there only because it is that very null. Each input byte gives at most
+    // kLongestText bytes of text, a terminator with its link and line number fewer than its
+    // five.
+    static_assert(kTerminator == '\0', "the sentinel behind the window is the string's null");
     while (byte != end && *byte != kTerminator) {
       const auto room = out.roomLeft() / kLongestText;
       if (room == 0) {
@@ -295,10 +300,9 @@ void walk(const ByteSource& input, const TextTable& texts, OutputRuns& out) {
         // the walk goes on. A terminator nearer the stop, and the stop, are left to the
         // rest of the walk.
         if (stop - byte < kTerminatorToRecordText) break;
-        at = putLineEnd(at);
-        inString = false;
         at = putLineNumberText(
-            at, lineNumberOf(byte[kTerminatorToLineNumber], byte[kTerminatorToLineNumber + 1]));
+            putLineEnd(at, inString),
+            lineNumberOf(byte[kTerminatorToLineNumber], byte[kTerminatorToLineNumber + 1]));
         byte += kTerminatorToRecordText;
       }
       *stop = kept;
@@ -307,10 +311,8 @@ void walk(const ByteSource& input, const TextTable& texts, OutputRuns& out) {
     offset += byte - first;
     if (byte == end) continue;
 
-    // A terminator: the line ends, and the next record's number follows its link.
-    out.put(kLineEnd);
-    // Each line is tokenised on its own: a string left open ends with its line.
-    inString = false;
+    // A terminator whose next record's number may lie in the next window.
+    out.putLineEnd(inString);
     const unsigned char low = in.at(offset + kTerminatorToLineNumber);
     const unsigned char high = in.at(offset + kTerminatorToLineNumber + 1);
     out.putLineNumber(lineNumberOf(low, high));
@@ -321,7 +323,7 @@ void walk(const ByteSource& input, const TextTable& texts, OutputRuns& out) {
 }  // namespace
 
 void detokenise(const ByteSource& input, const ByteSink& output) {
-  const KeywordTable keywords;
+  constexpr KeywordTable keywords;
   const TextTable texts(keywords);
   OutputRuns out(output, static_cast<std::int64_t>(kHeaderLine.size()));
   try {

@@ -8,15 +8,15 @@ namespace {
 volatile std::sig_atomic_t gReceived = 0;
 }  // namespace
 
-void TerminatingSignal::note(int signal) {
+void noteTerminatingSignal(int signal) {
   gReceived = signal;
 }
 
-int TerminatingSignal::received() {
+int terminatingSignal() {
   return gReceived;
 }
 
-void TerminatingSignal::raiseIfReceived() {
+void raiseIfTerminatingSignal() {
   if (const int signal = gReceived) throw RunSignal{signal};
 }
 

@@ -155,4 +155,10 @@ ResolvedName resolveName(FileSystem& fileSystem, std::string_view name) {
   return resolved;
 }
 
+bool namesSameFile(const ResolvedName& first, const ResolvedName& second) {
+  if (first.failure || second.failure) return false;
+  if (first.file && second.file && first.file->identity == second.file->identity) return true;
+  return equalsIgnoringCase(first.reached, second.reached);
+}
+
 }  // namespace kelpra

@@ -72,6 +72,10 @@ class ConsoleIo {
   // terminal is taken again and the display shown afresh; where the process may not be
   // stopped (SIGTSTP ignored from the start) it only asks for that.
   virtual void suspend(bool wholeJob) = 0;
+  // Puts the terminal back as it was found, for good, at the end of the run: its modes, the
+  // scroll region, the cursor shown where it stands, then, when asked for, a line end, so
+  // that the shell's next words start on a line of their own. Only the first call acts.
+  virtual void restore(bool lineEnd) = 0;
 };
 
 }  // namespace kelpra

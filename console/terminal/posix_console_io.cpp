@@ -99,7 +99,7 @@ bool PosixConsoleIo::inForeground() const {
 
 void PosixConsoleIo::resumeTerminal() {
   raw_.reapply();
-  TerminatingSignal::raiseIfReceived();
+  raiseIfTerminatingSignal();
 }
 
 void PosixConsoleIo::suspend(bool wholeJob) {
@@ -116,7 +116,7 @@ void PosixConsoleIo::writeDisplay(std::string_view bytes) {
   if (displayFd_ < 0 || bytes.empty()) return;
   // A run that a signal ends while another job holds the terminal (continued in the
   // background only to be killed) leaves the screen to that job.
-  if (TerminatingSignal::received() && !inForeground()) return;
+  if (terminatingSignal() && !inForeground()) return;
   if (!displayUsed_) {
     displayUsed_ = true;
     TerminalRescue::rescueDisplay(displayFd_,
@@ -132,7 +132,7 @@ void PosixConsoleIo::writeOutput(std::string_view bytes) {
 int PosixConsoleIo::readByte(int waitMilliseconds) {
   if (byteIsThere()) {
     // No wait for a signal to cut short: the flags are read once, before the read.
-    TerminatingSignal::raiseIfReceived();
+    raiseIfTerminatingSignal();
     if (SignalFlags::wakePending()) return kWoken;
     const int byte = readThere();
     if (byte != kNoByte) return byte;
@@ -142,7 +142,7 @@ int PosixConsoleIo::readByte(int waitMilliseconds) {
   ::sigprocmask(SIG_BLOCK, &waking, &before);
   const int result = waitAndRead(waitMilliseconds, before);
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  TerminatingSignal::raiseIfReceived();
+  raiseIfTerminatingSignal();
   return result;
 }
 
@@ -201,7 +201,7 @@ void PosixConsoleIo::discardTypedAhead() {
 void PosixConsoleIo::pause(int milliseconds) {
   timespec left{milliseconds / 1000, (milliseconds % 1000) * 1'000'000L};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-    if (TerminatingSignal::received()) return;
+    if (terminatingSignal()) return;
   }
 }
 

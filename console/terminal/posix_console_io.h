@@ -21,12 +21,9 @@ class PosixConsoleIo : public ConsoleIo {
   PosixConsoleIo& operator=(const PosixConsoleIo&) = delete;
   ~PosixConsoleIo() override { restore(false); }
 
-  // Puts the terminal back: raw mode off, scroll region reset with the cursor left where it
-  // is and shown, then, when asked for and the run is in the terminal's foreground, a line
-  // end (in the background the shell's own line stands there). Only the first call acts.
-  void restore(bool lineEnd);
-  // The terminating signal that has come, or 0.
-  int terminatingSignal() const { return TerminatingSignal::received(); }
+  // The line end comes only while the run is in the terminal's foreground (in the background
+  // the shell's own line stands there).
+  void restore(bool lineEnd) override;
 
   bool inputIsConsole() const override { return inputIsConsole_; }
   bool outputIsConsole() const override { return outputIsConsole_; }

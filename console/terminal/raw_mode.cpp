@@ -48,13 +48,13 @@ RawMode::RawMode(int fd) : fd_(fd) {
 
 void RawMode::apply() {
   termios before{};
-  if (TerminatingSignal::received() || ::tcgetattr(fd_, &before) != 0) return;
+  if (terminatingSignal() || ::tcgetattr(fd_, &before) != 0) return;
   const termios raw = rawFrom(saved_);
   // TCSANOW keeps the keys already typed ahead. From the background the call stops the
   // process until the shell continues it, and then fails with EINTR: it is made again,
   // unless the continue came only to end the run.
   while (::tcsetattr(fd_, TCSANOW, &raw) != 0) {
-    if (errno != EINTR || TerminatingSignal::received()) return;
+    if (errno != EINTR || terminatingSignal()) return;
   }
   inForce_ = true;
   if (::tcgetattr(fd_, &raw_) != 0) raw_ = raw;

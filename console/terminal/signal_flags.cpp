@@ -15,7 +15,7 @@ volatile sig_atomic_t gStopRequested = 0;
 sigset_t gWaking;
 
 void noteTerminating(int signal) {
-  TerminatingSignal::note(signal);
+  noteTerminatingSignal(signal);
 }
 void noteResize(int) {
   gResized = 1;
@@ -153,7 +153,7 @@ bool SignalFlags::takeStopRequest() {
 }
 
 bool SignalFlags::wakePending() {
-  return TerminatingSignal::received() != 0 || gResized != 0 || gContinued != 0 ||
+  return terminatingSignal() != 0 || gResized != 0 || gContinued != 0 ||
          gInterrupted != 0 || gStopRequested != 0;
 }
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/run_ends.h"
 #include "converter/detokeniser.h"
 #include "converter/vz_image.h"
 #include "core/terminating_signal.h"
-#include "app/run_ends.h"
 #include "tests/support/child_process.h"
 #include "tests/support/dialogue_texts.h"
 #include "tests/support/in_process_run.h"
@@ -23,28 +23,13 @@ namespace kelpra {
 namespace {
 
 using test::kConverted;
+using test::kConverting;
 using test::MemoryFileSystem;
+using test::questions;
+using test::rejection;
+using test::replies;
 using test::runInProcess;
 using Call = MemoryFileSystem::Call;
-
-const std::string kGreeting =
-    "This program will convert a .VZ file to basic .BAS format\r\n\r\n\r\n";
-
-std::string replies(const std::string& input, const std::string& output) {
-  return input + "\r\n" + output + "\r\n";
-}
-
-// The transcript up to the second reply.
-std::string questions(const std::string& input, const std::string& output) {
-  return kGreeting + "Name of .VZ file to convert? " + input + "\r\n\r\n\r\n" +
-         "Name of .BAS output file? " + output + "\r\n";
-}
-
-std::string rejection(const std::string& name) {
-  return "\r\n\r\n\a\a\a" + name + " IS NOT a .VZ basic format file!!!\r\n";
-}
-
-const std::string kConverting = "\r\n\r\n\r\n\r\nConverting .VZ file to .BAS file\r\n";
 
 // The report line that the transcript ends with, from its line break on, without the call
 // site.
@@ -69,7 +54,7 @@ class ConversionRunTest : public ::testing::Test {
 };
 
 TEST_F(ConversionRunTest, AProgramIsConverted) {
-  const auto run = runInProcess(fs_, replies("game.vz", "OLD.BAS"));
+  const auto run = runInProcess(fs_, replies({"game.vz", "OLD.BAS"}));
   EXPECT_EQ(run.outcome, RunOutcome::Converted);
   EXPECT_EQ(run.output, questions("game.vz", "OLD.BAS") + kConverting);
   EXPECT_EQ(fs_.bytesOf("OLD.BAS"), kConverted);
@@ -99,7 +84,7 @@ TEST_F(ConversionRunTest, WhatIsNoProgramLeavesTheOutputAsItWasAndMakesNoFile) {
   for (const auto& c : cases) {
     const auto entries = names();
     const auto outputBytes = fs_.bytesOf(c.output);
-    const auto run = runInProcess(fs_, replies(c.input, c.output));
+    const auto run = runInProcess(fs_, replies({c.input, c.output}));
     EXPECT_EQ(run.outcome, RunOutcome::Rejected) << c.what;
     EXPECT_EQ(run.output, questions(c.input, c.output) + rejection(c.input)) << c.what;
     EXPECT_EQ(fs_.bytesOf(c.output), outputBytes) << c.what;
@@ -130,7 +115,7 @@ TEST_F(ConversionRunTest, AnInputThatCannotBeReadIsRefusedBeforeTheOutputIsTouch
   };
   for (const auto& c : cases) {
     const auto entries = names();
-    const auto run = runInProcess(fs_, replies(c.input, "OLD.BAS"));
+    const auto run = runInProcess(fs_, replies({c.input, "OLD.BAS"}));
     EXPECT_EQ(run.outcome, RunOutcome::Failed) << c.input;
     EXPECT_EQ(run.output.substr(0, questions(c.input, "OLD.BAS").size()),
               questions(c.input, "OLD.BAS"))
@@ -156,7 +141,7 @@ TEST_F(ConversionRunTest, ANameReplacedBetweenTheCheckAndTheOpenIsRefusedUntouch
       return 0;
     };
     const std::string output = replaced == "NEW.BAS" ? "NEW.BAS" : "OLD.BAS";
-    const auto run = runInProcess(fs, replies("GAME.VZ", output));
+    const auto run = runInProcess(fs, replies({"GAME.VZ", output}));
     EXPECT_EQ(run.outcome, RunOutcome::Failed) << replaced;
     EXPECT_EQ(reportOf(run.output), "\r\nPath/File access error in module KELPRA  ") << replaced;
     EXPECT_EQ(fs.bytesOf(replaced), test::smallImage() + "another file") << replaced;
@@ -180,7 +165,7 @@ TEST_F(ConversionRunTest, TheSameFileUnderAnotherNameIsAskedForAgain) {
 TEST_F(ConversionRunTest, ANewOutputBesideManyFilesListsTheDirectoryOnce) {
   for (int i = 0; i < 500; ++i) fs_.addFile("PROG" + std::to_string(i) + ".VZ", "");
   const std::size_t before = fs_.listings();
-  EXPECT_EQ(runInProcess(fs_, replies("GAME.VZ", "NEWGAME.bas")).outcome, RunOutcome::Converted);
+  EXPECT_EQ(runInProcess(fs_, replies({"GAME.VZ", "NEWGAME.bas"})).outcome, RunOutcome::Converted);
   EXPECT_EQ(fs_.listings() - before, 1u);
   EXPECT_EQ(fs_.bytesOf("NEWGAME.bas"), kConverted);
   EXPECT_EQ(fs_.bytesOf("GAME.BAS"), "10 PRINT \"A TEXT FILE\"\r\n");
@@ -203,7 +188,7 @@ TEST_F(ConversionRunTest, AFailingCloseAtTheEndIsReportedAndWaitsForAKeyAtATermi
       fs.fault = [](Call call, std::size_t index, const std::string&) {
         return call == Call::Close && index == 0 ? EIO : 0;
       };
-      const auto run = runInProcess(fs, replies(c.input, "OUT.BAS") + "k", atTerminal);
+      const auto run = runInProcess(fs, replies({c.input, "OUT.BAS"}) + "k", atTerminal);
       EXPECT_EQ(run.outcome, RunOutcome::Failed) << c.what;
       EXPECT_NE(run.output.find("Device I/O error in module KELPRA   at address "),
                 std::string::npos)
@@ -248,7 +233,7 @@ TEST_F(ConversionRunTest, AFailedReadKeepsAllTheTextTranslatedBeforeIt) {
     fs.fault = [&](Call call, std::size_t index, const std::string&) {
       return call == Call::Read && index == kFirstWindowRead + window ? EIO : 0;
     };
-    const auto run = runInProcess(fs, replies("LONG.VZ", "LONG.BAS"));
+    const auto run = runInProcess(fs, replies({"LONG.VZ", "LONG.BAS"}));
     EXPECT_EQ(run.outcome, RunOutcome::Failed) << window;
     EXPECT_EQ(reportOf(run.output), "\r\nDevice I/O error in module KELPRA  ") << window;
     EXPECT_EQ(fs.bytesOf("LONG.BAS"), program.outputAfter(window)) << window;
@@ -267,7 +252,7 @@ TEST_F(ConversionRunTest, AFailedReadOfTheTypeByteLeavesTheOutputAlone) {
   fs_.fault = [](Call call, std::size_t index, const std::string&) {
     return call == Call::Read && index == 0 ? EIO : 0;
   };
-  const auto run = runInProcess(fs_, replies("GAME.VZ", "OLD.BAS"));
+  const auto run = runInProcess(fs_, replies({"GAME.VZ", "OLD.BAS"}));
   EXPECT_EQ(run.outcome, RunOutcome::Failed);
   EXPECT_EQ(run.output.substr(0, questions("GAME.VZ", "OLD.BAS").size() + 2),
             questions("GAME.VZ", "OLD.BAS") + "\r\n");
@@ -284,11 +269,11 @@ TEST_F(ConversionRunTest, ATerminatingSignalKeepsAllTheTextTranslatedBeforeIt) {
                 fs.addFile("LONG.VZ", program.image);
                 fs.fault = [&](Call call, std::size_t index, const std::string&) {
                   if (call == Call::Read && index == kFirstWindowRead + window) {
-                    TerminatingSignal::note(SIGTERM);
+                    noteTerminatingSignal(SIGTERM);
                   }
                   return 0;
                 };
-                const auto run = runInProcess(fs, replies("LONG.VZ", "LONG.BAS"));
+                const auto run = runInProcess(fs, replies({"LONG.VZ", "LONG.BAS"}));
                 return run.signal == SIGTERM &&
                        fs.bytesOf("LONG.BAS") == program.outputAfter(window + 1) &&
                        fs.openHandles() == 0;

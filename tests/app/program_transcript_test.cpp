@@ -15,28 +15,20 @@ namespace kelpra {
 namespace {
 
 using test::fileExists;
+using test::kConverting;
 using test::kelpraBinary;
 using test::kGreeting;
+using test::kGreetingLines;
 using test::kHeader;
 using test::ProgramResult;
+using test::questions;
 using test::readFile;
+using test::rejection;
+using test::replies;
 using test::runProgram;
 using test::smallImage;
 using test::TempDir;
 using test::writeFile;
-
-// The greeting and the two empty lines after it, as the transcript holds them.
-const std::string kGreetingLines = kGreeting + "\r\n\r\n\r\n";
-
-// What the transcript holds up to the second reply.
-std::string questions(const std::string& input, const std::string& output) {
-  return kGreetingLines + "Name of .VZ file to convert? " + input + "\r\n\r\n\r\n" +
-         "Name of .BAS output file? " + output + "\r\n";
-}
-
-std::string replies(const std::string& input, const std::string& output) {
-  return input + "\r\n" + output + "\r\n";
-}
 
 // True when the text is the whole report of a failure, whatever its call site's address.
 bool isReport(const std::string& text, const std::string& message) {
@@ -61,9 +53,8 @@ class ProgramTest : public ::testing::Test {
 
 TEST_F(ProgramTest, AConversion) {
   writeFile(dir_ / "GAME.VZ", smallImage());
-  const ProgramResult result = run(replies("game.vz", "GAME.BAS"));
-  EXPECT_EQ(result.output, questions("game.vz", "GAME.BAS") +
-                               "\r\n\r\n\r\n\r\nConverting .VZ file to .BAS file\r\n");
+  const ProgramResult result = run(replies({"game.vz", "GAME.BAS"}));
+  EXPECT_EQ(result.output, questions("game.vz", "GAME.BAS") + kConverting);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(readFile(dir_ / "GAME.BAS"), kHeader + std::string(test::kSmallImageText));
   EXPECT_EQ(readFile(dir_ / "GAME.VZ"), smallImage());
@@ -74,7 +65,7 @@ TEST_F(ProgramTest, AConversion) {
 TEST_F(ProgramTest, AMissingInputIsRejectedAroundTheFitRuleAndMakesNoFile) {
   for (const std::size_t length : {43u, 44u}) {
     const std::string name = std::string(length - 3, 'n') + ".vz";
-    const ProgramResult result = run(replies(name, "out.bas"));
+    const ProgramResult result = run(replies({name, "out.bas"}));
     const std::string between = length == 43 ? "" : "\r\n";
     EXPECT_EQ(result.output, questions(name, "out.bas") + "\r\n\r\n\a\a\a" + name + between +
                                  " IS NOT a .VZ basic format file!!!\r\n")
@@ -87,7 +78,7 @@ TEST_F(ProgramTest, AMissingInputIsRejectedAroundTheFitRuleAndMakesNoFile) {
 TEST_F(ProgramTest, MachineCodeIsRejectedAndTheOutputLeftAsItWas) {
   writeFile(dir_ / "CODE.VZ", test::ProgramImage(241).line(10, "\xb2").endLink().bytes());
   writeFile(dir_ / "CODE.BAS", "an older conversion");
-  const ProgramResult result = run(replies("CODE.VZ", "CODE.BAS"));
+  const ProgramResult result = run(replies({"CODE.VZ", "CODE.BAS"}));
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(readFile(dir_ / "CODE.BAS"), "an older conversion");
 }
@@ -98,8 +89,7 @@ TEST_F(ProgramTest, RedoFromStartAndQuotedNames) {
   EXPECT_EQ(result.output, kGreetingLines + "Name of .VZ file to convert? A, B.VZ\r\n\r\n" +
                                "Redo from start\r\n" +
                                "Name of .VZ file to convert? \"A, B.VZ\"\r\n\r\n\r\n" +
-                               "Name of .BAS output file? out.bas\r\n" +
-                               "\r\n\r\n\r\n\r\nConverting .VZ file to .BAS file\r\n");
+                               "Name of .BAS output file? out.bas\r\n" + kConverting);
   EXPECT_EQ(result.exitStatus, 0);
 }
 
@@ -113,8 +103,8 @@ TEST_F(ProgramTest, ABreakAtAPrompt) {
 
 TEST_F(ProgramTest, InputPastEndOfFile) {
   const ProgramResult result = run("GAME.VZ\r\nGAME.BA");
-  const std::string start =
-      kGreetingLines + "Name of .VZ file to convert? GAME.VZ\r\n\r\n\r\n" + "Name of .BAS output file? ";
+  const std::string start = kGreetingLines + "Name of .VZ file to convert? GAME.VZ\r\n\r\n\r\n" +
+                            "Name of .BAS output file? ";
   ASSERT_EQ(result.output.substr(0, start.size()), start);
   EXPECT_TRUE(isReport(result.output.substr(start.size()), "Input past end of file"))
       << result.output;
@@ -136,7 +126,7 @@ TEST_F(ProgramTest, FailuresAreReportedAndLeaveTheFilesAlone) {
       {".", "Path/File access error"},          {"/dev/null", "Bad file mode"},
   };
   for (const auto& c : cases) {
-    const ProgramResult result = run(replies("GAME.VZ", c.output));
+    const ProgramResult result = run(replies({"GAME.VZ", c.output}));
     const std::string start = questions("GAME.VZ", c.output);
     ASSERT_EQ(result.output.substr(0, start.size()), start) << c.output;
     EXPECT_TRUE(isReport(result.output.substr(start.size()), c.message))
@@ -156,8 +146,7 @@ TEST_F(ProgramTest, TwoNamesOfOneFileAreRefusedAndTheInputKept) {
   EXPECT_EQ(result.output, questions("GAME.VZ", "game.vz") + refusal +
                                "Name of .BAS output file? HARD.VZ\r\n" + refusal +
                                "Name of .BAS output file? ./soft.vz\r\n" + refusal +
-                               "Name of .BAS output file? GAME.BAS\r\n" +
-                               "\r\n\r\n\r\n\r\nConverting .VZ file to .BAS file\r\n");
+                               "Name of .BAS output file? GAME.BAS\r\n" + kConverting);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(readFile(dir_ / "GAME.VZ"), smallImage());
   EXPECT_EQ(readFile(dir_ / "GAME.BAS"), kHeader + std::string(test::kSmallImageText));
@@ -168,7 +157,7 @@ TEST_F(ProgramTest, AnExistingOutputIsEmptiedInPlace) {
   writeFile(dir_ / "Game.Bas", std::string(5000, 'o'));
   ASSERT_EQ(::chmod((dir_ / "Game.Bas").c_str(), 0640), 0);
   ASSERT_EQ(::link((dir_ / "Game.Bas").c_str(), (dir_ / "other-link").c_str()), 0);
-  EXPECT_EQ(run(replies("GAME.VZ", "GAME.BAS")).exitStatus, 0);
+  EXPECT_EQ(run(replies({"GAME.VZ", "GAME.BAS"})).exitStatus, 0);
   // The file found without regard to case holds the new text, under its own name and its
   // other link; no file of the name as typed appears.
   const std::string converted = kHeader + std::string(test::kSmallImageText);
@@ -186,14 +175,14 @@ TEST_F(ProgramTest, TheWholeCorpusThroughTheProgram) {
   const std::string corpus = test::corpusDir();
   if (corpus.empty()) GTEST_SKIP() << "corpus of real programs not found beside the project";
   for (const auto& name : test::filesIn(corpus + "/basic", ".vz")) {
-    const ProgramResult result = run(replies(corpus + "/basic/" + name, "out.bas"));
+    const ProgramResult result = run(replies({corpus + "/basic/" + name, "out.bas"}));
     EXPECT_EQ(result.exitStatus, 0) << name;
     const std::string expected = corpus + "/basic/" + name.substr(0, name.size() - 3) + ".bas";
     EXPECT_EQ(readFile(dir_ / "out.bas"), readFile(expected)) << name;
   }
   writeFile(dir_ / "out.bas", "kept");
   for (const auto& name : test::filesIn(corpus + "/machine-code", ".vz")) {
-    const ProgramResult result = run(replies(corpus + "/machine-code/" + name, "out.bas"));
+    const ProgramResult result = run(replies({corpus + "/machine-code/" + name, "out.bas"}));
     EXPECT_EQ(result.exitStatus, 1) << name;
     EXPECT_EQ(readFile(dir_ / "out.bas"), "kept") << name;
   }

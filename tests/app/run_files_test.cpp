@@ -29,18 +29,12 @@ namespace {
 using test::fileExists;
 using test::kConverted;
 using test::kHeader;
+using test::kRefusal;
 using test::readFile;
+using test::replies;
 using test::smallImage;
 using test::TempDir;
 using test::writeFile;
-
-const std::string kRefusal = "Output file must differ from the input file";
-
-std::string replies(std::initializer_list<std::string> names) {
-  std::string text;
-  for (const auto& name : names) text += name + "\r\n";
-  return text;
-}
 
 std::string linkTarget(const std::string& path) {
   char target[4096];

@@ -1,4 +1,4 @@
-#include "files/same_file.h"
+#include "files/resolved_name.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -123,6 +123,9 @@ class ScriptedConsoleIo : public ConsoleIo {
     suspends.push_back({display.size(), wholeJob});
     continued_ = true;
   }
+  void restore(bool lineEnd) override {
+    if (restores++ == 0) restoredWithLineEnd = lineEnd;
+  }
 
   // Whether the display is a teletype, and whether it takes UTF-8.
   bool teletypeDisplay = false;
@@ -137,6 +140,9 @@ class ScriptedConsoleIo : public ConsoleIo {
   std::string output;
   int discards = 0;
   int resumes = 0;
+  // How often the terminal was put back, and whether the first time ended the line.
+  int restores = 0;
+  bool restoredWithLineEnd = false;
   // Where in the display's bytes each new size came, and the size.
   std::vector<std::pair<std::size_t, DisplaySize>> resizes;
   // Where in the display's bytes each suspend came, and whether it stopped the whole job.
