@@ -5,6 +5,7 @@
 
 #include "converter/detokeniser.h"
 #include "converter/vz_image.h"
+#include "core/terminating_signal.h"
 
 namespace kelpra {
 
@@ -23,8 +24,9 @@ RunOutcome runConversion(Console& console, FileTable& files) {
   console.printLine("");
   console.printLine("");
   ResolvedName output = files.resolve(console.askLine(kOutputPrompt));
-  // Replacing the output must never touch the input.
-  while (namesSameFile(input, output)) {
+  // Replacing the output must never touch the input, nor the files that the run's own
+  // standard streams are.
+  while (namesSameFile(input, output) || files.isStandardStream(output)) {
     console.printLine("");
     console.printLine("Output file must differ from the input file");
     output = files.resolve(console.askLine(kOutputPrompt));
@@ -46,13 +48,15 @@ RunOutcome runConversion(Console& console, FileTable& files) {
   // The output is emptied in place, or created; no other file is touched.
   const ByteFile outputFile = files.openEmptied(output);
   outputFile.writeAt(0, kHeaderLine);
+  // A run that a signal ends announces no conversion.
+  raiseIfTerminatingSignal();
   console.printLine("");
   console.printLine("");
   console.printLine("");
   console.printLine("");
   console.printLine("Converting .VZ file to .BAS file");
   detokenise(*inputFile, outputFile);
-  files.close(*inputFile);
+  files.closeInput(*inputFile);
   files.close(outputFile);
   return RunOutcome::Converted;
 }

@@ -329,8 +329,9 @@ void detokenise(const ByteSource& input, const ByteSink& output) {
   try {
     walk(input, texts, out);
   } catch (...) {
-    // Whatever cuts the walk short (a failed read, a terminating signal, the end of the
-    // offsets), the text translated before it is written first.
+    // Whatever cuts the walk short (a failed read, the end of the offsets), the text
+    // translated before it is written first, unless the output refuses it (as it does every
+    // write once a terminating signal has come).
     out.finishAfterCut();
     throw;
   }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelpra {
 
@@ -73,6 +74,12 @@ class FileSystem {
                                         std::size_t size) = 0;
   // Empties the file. 0 or the errno.
   virtual int truncate(Handle handle) = 0;
+  // Takes the advisory lock that a writer of the file holds while it writes; it lasts until
+  // the handle is closed. EWOULDBLOCK when another open of the file holds it. 0 or the errno.
+  virtual int lockForWriting(Handle handle) = 0;
+  // The files that the process's own standard input, output and error are, where they can
+  // be asked.
+  virtual std::vector<FileIdentity> standardStreams() = 0;
   // The handle is gone afterwards, whatever the answer. 0 or the errno.
   virtual int close(Handle handle) = 0;
 };

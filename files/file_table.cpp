@@ -1,9 +1,11 @@
 #include "files/file_table.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/failure_table.h"
 #include "core/run_failure.h"
+#include "core/terminating_signal.h"
 #include "files/system_failures.h"
 
 namespace kelpra {
@@ -42,6 +44,9 @@ void raiseUnopenable(const ResolvedName& name, const CallSite& site) {
 
 }  // namespace
 
+FileTable::FileTable(FileSystem& fileSystem)
+    : fileSystem_(fileSystem), standardStreams_(fileSystem.standardStreams()) {}
+
 FileTable::~FileTable() {
   for (const auto& [id, file] : open_) fileSystem_.close(file.handle);
 }
@@ -50,10 +55,14 @@ ResolvedName FileTable::resolve(std::string_view name) const {
   return resolveName(fileSystem_, name);
 }
 
-std::optional<FileSystem::Handle> FileTable::handleOf(std::uint64_t id) const {
+const OpenFile* FileTable::openFile(std::uint64_t id) const {
   const auto entry = open_.find(id);
-  if (entry == open_.end()) return std::nullopt;
-  return entry->second.handle;
+  return entry == open_.end() ? nullptr : &entry->second;
+}
+
+bool FileTable::isStandardStream(const ResolvedName& name) const {
+  return name.file && std::find(standardStreams_.begin(), standardStreams_.end(),
+                                name.file->identity) != standardStreams_.end();
 }
 
 void FileTable::closeSilently(std::uint64_t id) {
@@ -66,26 +75,30 @@ void FileTable::closeSilently(std::uint64_t id) {
 std::optional<ByteFile> FileTable::openToRead(const ResolvedName& name, CallSite site) {
   raiseUnopenable(name, site);
   if (!name.file) return std::nullopt;
-  Access access = isWriteProtected(*name.file) ? Access::ReadOnly : Access::ReadWrite;
-  while (true) {
-    const auto opened = fileSystem_.open(name.path, access, false);
-    if (opened.ok()) return enter(opened.value, checkOpened(opened.value, name, site));
-    if (!isAccessRefusal(opened.error)) {
-      throw RunFailure(failureForSystemError(FileStep::Open, opened.error), site);
-    }
+  // The run never writes its input: it asks for no more than reading.
+  const auto opened = fileSystem_.open(name.path, Access::ReadOnly, false);
+  if (!opened.ok()) {
     // A file that may be written but not read is no input.
-    if (access == Access::ReadOnly) throw RunFailure(kPathFileAccessError, site);
-    access = Access::ReadOnly;
+    const int failure = isAccessRefusal(opened.error)
+                            ? kPathFileAccessError
+                            : failureForSystemError(FileStep::Open, opened.error);
+    throw RunFailure(failure, site);
   }
+  const FileStatus status = checkOpened(opened.value, name, site);
+  return enter(opened.value, status, status.size);
 }
 
 ByteFile FileTable::openEmptied(const ResolvedName& name, CallSite site) {
   raiseUnopenable(name, site);
   const bool existed = name.file.has_value();
   if (existed) {
-    if (isOpen(name.file->identity)) throw RunFailure(kFileAlreadyOpen, site);
+    if (isOpen(name.file->identity) || isStandardStream(name)) {
+      throw RunFailure(kFileAlreadyOpen, site);
+    }
     if (isWriteProtected(*name.file)) throw RunFailure(kPathFileAccessError, site);
   }
+  // Nothing is created or emptied once a terminating signal has come.
+  raiseIfTerminatingSignal();
   // Opened without emptying: nothing is emptied before what was opened has been checked.
   auto opened = fileSystem_.open(name.path, Access::ReadWrite, !existed);
   if (!opened.ok() && isAccessRefusal(opened.error)) {
@@ -98,8 +111,16 @@ ByteFile FileTable::openEmptied(const ResolvedName& name, CallSite site) {
   const FileSystem::Handle handle = opened.value;
   const FileStatus status = checkOpened(handle, name, site);
   int failure = 0;
-  if (isOpen(status.identity)) {
+  const bool stream = std::find(standardStreams_.begin(), standardStreams_.end(),
+                                status.identity) != standardStreams_.end();
+  if (isOpen(status.identity) || stream) {
     failure = kFileAlreadyOpen;
+  } else if (fileSystem_.lockForWriting(handle) == EWOULDBLOCK) {
+    // Another run is writing it. A file system without locks takes none and goes on.
+    failure = kFileAlreadyOpen;
+  } else if (terminatingSignal() != 0) {
+    fileSystem_.close(handle);
+    raiseIfTerminatingSignal();
   } else if (status.size != 0) {
     if (const int error = fileSystem_.truncate(handle)) {
       failure = failureForSystemError(FileStep::Write, error);
@@ -109,7 +130,7 @@ ByteFile FileTable::openEmptied(const ResolvedName& name, CallSite site) {
     fileSystem_.close(handle);
     throw RunFailure(failure, site);
   }
-  return enter(handle, status);
+  return enter(handle, status, std::nullopt);
 }
 
 FileStatus FileTable::checkOpened(FileSystem::Handle handle, const ResolvedName& name,
@@ -132,9 +153,10 @@ FileStatus FileTable::checkOpened(FileSystem::Handle handle, const ResolvedName&
   return status.value;
 }
 
-ByteFile FileTable::enter(FileSystem::Handle handle, const FileStatus& status) {
+ByteFile FileTable::enter(FileSystem::Handle handle, const FileStatus& status,
+                          std::optional<std::int64_t> inputLength) {
   const std::uint64_t id = nextId_++;
-  open_.emplace(id, OpenFile{handle, status.identity});
+  open_.emplace(id, OpenFile{handle, status.identity, inputLength});
   return ByteFile(this, id);
 }
 
@@ -142,6 +164,16 @@ void FileTable::close(const ByteFile& file, CallSite site) {
   if (file.table_ != this) return;
   const auto entry = open_.find(file.id_);
   if (entry != open_.end()) closeEntry(entry, site);
+}
+
+void FileTable::closeInput(const ByteFile& file, CallSite site) {
+  try {
+    file.length(site);
+  } catch (const RunFailure&) {
+    close(file, site);
+    throw;
+  }
+  close(file, site);
 }
 
 void FileTable::closeAll(CallSite site) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,6 +130,20 @@ FsResult<std::size_t> PosixFileSystem::writeAt(Handle handle, std::int64_t offse
 int PosixFileSystem::truncate(Handle handle) {
   const auto done = retryInterrupted([&] { return ::ftruncate(handle, 0); });
   return done.ok() ? 0 : done.error;
+}
+
+int PosixFileSystem::lockForWriting(Handle handle) {
+  const auto done = retryInterrupted([&] { return ::flock(handle, LOCK_EX | LOCK_NB); });
+  return done.ok() ? 0 : done.error;
+}
+
+std::vector<FileIdentity> PosixFileSystem::standardStreams() {
+  std::vector<FileIdentity> streams;
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0) streams.push_back(statusOf(st).identity);
+  }
+  return streams;
 }
 
 int PosixFileSystem::close(Handle handle) {

@@ -21,6 +21,8 @@ class PosixFileSystem : public FileSystem {
   FsResult<std::size_t> writeAt(Handle handle, std::int64_t offset, const char* bytes,
                                 std::size_t size) override;
   int truncate(Handle handle) override;
+  int lockForWriting(Handle handle) override;
+  std::vector<FileIdentity> standardStreams() override;
   int close(Handle handle) override;
 };
 

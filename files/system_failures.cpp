@@ -44,8 +44,10 @@ int failureForSystemError(FileStep step, int error) {
     case EFBIG:
       return step == FileStep::Write ? kDiskFull : kPathFileAccessError;
     case ENOENT:
-      if (step == FileStep::Lookup) return kPathNotFound;
-      if (step == FileStep::Open || writesTheMedium(step)) return kFileNotFound;
+      // A new file cannot be made where a directory is missing: the name's own were found,
+      // so one that a symbolic link leads into, or one taken away meanwhile.
+      if (step == FileStep::Lookup || step == FileStep::Create) return kPathNotFound;
+      if (step == FileStep::Open || step == FileStep::Rewrite) return kFileNotFound;
       return kPathFileAccessError;
     default:
       // EACCES, EPERM, no descriptor left, and every other refusal.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -260,23 +261,28 @@ TEST_F(ConversionRunTest, AFailedReadOfTheTypeByteLeavesTheOutputAlone) {
   EXPECT_EQ(names(), before_);
 }
 
-TEST_F(ConversionRunTest, ATerminatingSignalKeepsAllTheTextTranslatedBeforeIt) {
+// A terminating signal ends the conversion at once: what was written before it came stays,
+// and nothing is written after it, not even the text already translated.
+TEST_F(ConversionRunTest, ATerminatingSignalEndsTheWritingAtOnce) {
   const LongLine program;
   for (std::size_t window = 0; window < 4; ++window) {
     // The signal's note stays in the process, so each run has a process of its own.
     EXPECT_EQ(test::inChild([&] {
                 MemoryFileSystem fs;
                 fs.addFile("LONG.VZ", program.image);
+                std::optional<std::string> before;
                 fs.fault = [&](Call call, std::size_t index, const std::string&) {
                   if (call == Call::Read && index == kFirstWindowRead + window) {
+                    before = fs.bytesOf("LONG.BAS");
                     noteTerminatingSignal(SIGTERM);
                   }
                   return 0;
                 };
                 const auto run = runInProcess(fs, replies({"LONG.VZ", "LONG.BAS"}));
-                return run.signal == SIGTERM &&
-                       fs.bytesOf("LONG.BAS") == program.outputAfter(window + 1) &&
-                       fs.openHandles() == 0;
+                const std::string full = program.outputAfter(5);
+                return run.signal == SIGTERM && before && fs.bytesOf("LONG.BAS") == before &&
+                       full.compare(0, before->size(), *before) == 0 &&
+                       before->size() >= kHeaderLine.size() && fs.openHandles() == 0;
               }),
               0)
         << window;

@@ -68,7 +68,7 @@ TEST(SystemFailures, EachErrorHasItsNumber) {
       {FileStep::Lookup, ENOENT, kPathNotFound},
       {FileStep::Open, ENOTDIR, kPathNotFound},
       {FileStep::Open, ENOENT, kFileNotFound},
-      {FileStep::Create, ENOENT, kFileNotFound},
+      {FileStep::Create, ENOENT, kPathNotFound},
       {FileStep::Create, EROFS, kPermissionDenied},
       {FileStep::Create, ENOSPC, kTooManyFiles},
       {FileStep::Create, EDQUOT, kTooManyFiles},

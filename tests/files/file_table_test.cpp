@@ -314,15 +314,26 @@ TEST_F(FileTableTest, OffsetsOutsideTheRangeAndClosedFilesFail) {
   EXPECT_EQ(failureOf([&] { ByteFile().length(); }), kBadFileNameOrNumber);
 }
 
-TEST_F(FileTableTest, TheSameNameOpenTwiceSharesEveryByteAtOnce) {
+TEST_F(FileTableTest, AnInputIsTheFileItWasWhenItWasOpened) {
   writeFile("shared.vz", "");
-  const ByteFile first = *toRead("shared.vz");
-  const ByteFile second = *toRead("SHARED.VZ");
-  second.writeAt(0, "AB");
-  EXPECT_EQ(bytesOf(first, 2), "AB");
-  EXPECT_EQ(first.length(), 2);
+  const ByteFile output = emptied("shared.vz");
+  output.writeAt(0, "AB");
+  const ByteFile input = *toRead("SHARED.VZ");
+  EXPECT_EQ(bytesOf(input, 2), "AB");
+  EXPECT_EQ(input.length(), 2);
+  // What is written later lies beyond the input's length: it reads as 0, and the length
+  // that changed is a failure.
+  output.writeAt(2, "C");
+  EXPECT_EQ(bytesOf(input, 3), std::string("AB\0", 3));
+  EXPECT_EQ(failureOf([&] { input.length(); }), kInputPastEndOfFile);
+  EXPECT_EQ(failureOf([&] { files_.closeInput(input); }), kInputPastEndOfFile);
+  EXPECT_EQ(failureOf([&] { input.length(); }), kBadFileNameOrNumber);
+  // Bytes that went missing are not made up.
+  output.writeAt(0, "ABCDEF");
+  const ByteFile shrinking = *toRead("shared.vz");
+  ASSERT_EQ(::truncate("shared.vz", 4), 0);
+  EXPECT_EQ(failureOf([&] { bytesOf(shrinking, 6); }), kInputPastEndOfFile);
   files_.closeAll();
-  EXPECT_EQ(failureOf([&] { first.length(); }), kBadFileNameOrNumber);
 }
 
 TEST_F(FileTableTest, AFileThatNobodyMayWriteIsReadOnlyForEveryone) {

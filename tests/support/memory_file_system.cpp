@@ -184,6 +184,7 @@ const MemoryFileSystem::OpenHandle* MemoryFileSystem::handle(Handle handle) cons
 }
 
 FsResult<FileStatus> MemoryFileSystem::status(const std::string& path, bool followLinks) {
+  if (const int error = faultAt(Call::Status, path)) return {{}, error};
   const Found found = lookup(path, followLinks);
   if (found.node == 0) return {{}, found.error};
   return {statusOf(found.node)};
@@ -200,10 +201,12 @@ FsResult<std::string> MemoryFileSystem::linkTarget(const std::string& path) {
 int MemoryFileSystem::listDirectory(const std::string& directory,
                                     const std::function<bool(std::string_view)>& visit) {
   ++listings_;
+  if (const int error = faultAt(Call::List, directory)) return error;
   const Found found = lookup(directory, true);
   if (found.node == 0) return found.error;
   const Node& node = nodes_.at(found.node);
   if (node.kind != FileKind::Directory) return ENOTDIR;
+  if ((node.mode & 0400) == 0) return EACCES;
   const auto entries = node.entries;
   for (const auto& [name, inode] : entries) {
     if (!visit(name)) break;
@@ -292,10 +295,42 @@ int MemoryFileSystem::truncate(Handle handle) {
   return 0;
 }
 
+int MemoryFileSystem::lockForWriting(Handle handle) {
+  const OpenHandle* open = this->handle(handle);
+  if (open == nullptr) return EBADF;
+  const auto [lock, taken] = locks_.emplace(open->node, handle);
+  return taken || lock->second == handle ? 0 : EWOULDBLOCK;
+}
+
+std::vector<FileIdentity> MemoryFileSystem::standardStreams() {
+  std::vector<FileIdentity> streams;
+  for (const auto& path : standardStreamPaths) {
+    const Found found = lookup(path, true);
+    if (found.node != 0) streams.push_back(statusOf(found.node).identity);
+  }
+  return streams;
+}
+
+void MemoryFileSystem::lockAsAnotherRun(const std::string& path) {
+  const Found found = lookup(path, true);
+  if (found.node == 0) throw std::logic_error("nothing to lock at " + path);
+  locks_[found.node] = kOtherRun;
+}
+
+void MemoryFileSystem::releaseOtherRunsLock(const std::string& path) {
+  const Found found = lookup(path, true);
+  if (found.node != 0 && locks_.count(found.node) && locks_[found.node] == kOtherRun) {
+    locks_.erase(found.node);
+  }
+}
+
 int MemoryFileSystem::close(Handle handle) {
   const OpenHandle* open = this->handle(handle);
   if (open == nullptr) return EBADF;
   const std::string path = open->path;
+  if (const auto lock = locks_.find(open->node); lock != locks_.end() && lock->second == handle) {
+    locks_.erase(lock);
+  }
   handles_.erase(handle);
   return faultAt(Call::Close, path);
 }

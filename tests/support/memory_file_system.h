@@ -16,18 +16,20 @@ namespace kelpra::test {
 // A file system in memory, for runs of the file table and the whole conversion in the test's
 // own process: directories, regular files, symbolic links and other things (a device, a
 // FIFO), with the permissions of a user who owns every file and has no rights beyond (read
-// needs 0400, write 0200). A directory lists its entries in the order they were made, and its
-// size grows with them as on the usual file systems. Faults are injected at each call through
-// `fault`.
+// needs 0400, write 0200, listing a directory 0400). A directory lists its entries in the
+// order they were made, and its size grows with them as on the usual file systems. Each file
+// has a write lock that one handle at a time may hold. Faults are injected at each call
+// through `fault`.
 class MemoryFileSystem : public FileSystem {
  public:
   // The bytes a directory's size grows by with each entry.
   static constexpr std::size_t kDirectoryEntryBytes = 32;
 
   // The calls a fault can be injected at.
-  enum class Call { Open, Read, Write, Truncate, Close };
+  enum class Call { Open, Read, Write, Truncate, Close, Status, List };
   // Called before each call of those kinds with its number among the calls of its kind
-  // (counted from 0) and the path the file was opened by. An errno makes the call fail with
+  // (counted from 0) and the path the file was opened by (the path asked about, for the
+  // status of a path and a listing). An errno makes the call fail with
   // it (a close closes all the same); 0 lets it go on. It may change the file system first.
   using Fault = std::function<int(Call call, std::size_t index, const std::string& path)>;
 
@@ -59,6 +61,12 @@ class MemoryFileSystem : public FileSystem {
   const std::vector<Write>& writes() const { return writes_; }
 
   Fault fault;
+  // The paths of the files that the process's standard streams are, as standardStreams()
+  // gives them.
+  std::vector<std::string> standardStreamPaths;
+  // Takes the write lock of the file at the path as another run would, until released.
+  void lockAsAnotherRun(const std::string& path);
+  void releaseOtherRunsLock(const std::string& path);
 
   FsResult<FileStatus> status(const std::string& path, bool followLinks) override;
   FsResult<std::string> linkTarget(const std::string& path) override;
@@ -72,6 +80,8 @@ class MemoryFileSystem : public FileSystem {
   FsResult<std::size_t> writeAt(Handle handle, std::int64_t offset, const char* bytes,
                                 std::size_t size) override;
   int truncate(Handle handle) override;
+  int lockForWriting(Handle handle) override;
+  std::vector<FileIdentity> standardStreams() override;
   int close(Handle handle) override;
 
  private:
@@ -115,6 +125,9 @@ class MemoryFileSystem : public FileSystem {
   Inode workingDirectory_ = 1;
   Inode nextInode_ = 2;
   std::map<Handle, OpenHandle> handles_;
+  // The holder of each file's write lock: a handle, or kOtherRun.
+  static constexpr Handle kOtherRun = -1;
+  std::map<Inode, Handle> locks_;
   Handle nextHandle_ = 3;
   std::map<Call, std::size_t> calls_;
   std::size_t listings_ = 0;
