@@ -26,26 +26,34 @@ constexpr std::int64_t kDirectoryBytesPerEntry = 32;
 // Names with more letters than this are always found in a listing.
 constexpr std::size_t kMostSpelledLetters = 16;
 
-// The entry that a listing would find for the component (the exact spelling is not there),
-// found by trying its other spellings in byte order instead: an answer only where that costs
-// less than listing the directory (a short name in a large directory), and none when a try
-// fails for another reason than a missing name. The outer nullopt means: list instead.
-std::optional<std::optional<std::string>> spelledEntry(FileSystem& fileSystem,
-                                                       const std::string& directory,
-                                                       std::string_view component) {
+// The positions of the component's letters, whose other case a spelling may hold.
+std::vector<std::size_t> lettersOf(std::string_view component) {
   std::vector<std::size_t> letters;
   for (std::size_t i = 0; i < component.size(); ++i) {
     if (lowerAscii(component[i]) != upperAscii(component[i])) letters.push_back(i);
   }
-  // Without a letter the exact spelling, which is not there, is the only one.
-  if (letters.empty()) return std::optional<std::string>();
+  return letters;
+}
+
+// True when trying every spelling of the component costs less than listing the directory:
+// a short name in a large directory.
+bool spellingBeatsListing(FileSystem& fileSystem, const std::string& directory,
+                          std::size_t letters) {
+  if (letters > kMostSpelledLetters) return false;
+  const auto listed = fileSystem.status(directory.empty() ? "." : directory, true);
+  return listed.ok() && listed.value.size / kDirectoryBytesPerEntry >=
+                            (std::int64_t{1} << letters) * kSpellingCostInEntries;
+}
+
+// The entry that a listing would find for the component (the exact spelling is not there),
+// found by trying its other spellings in byte order instead. Nullopt (the outer one) when
+// there are too many to try, or when a try fails for another reason than a missing name.
+std::optional<std::optional<std::string>> spelledEntry(FileSystem& fileSystem,
+                                                       const std::string& directory,
+                                                       std::string_view component) {
+  const std::vector<std::size_t> letters = lettersOf(component);
   if (letters.size() > kMostSpelledLetters) return std::nullopt;
   const std::uint32_t spellings = 1u << letters.size();
-  const auto listed = fileSystem.status(directory.empty() ? "." : directory, true);
-  if (!listed.ok() || listed.value.size / kDirectoryBytesPerEntry <
-                          static_cast<std::int64_t>(spellings) * kSpellingCostInEntries) {
-    return std::nullopt;
-  }
   // Upper case sorts before lower case, so the spellings counted up with a bit for each letter
   // (0 upper, 1 lower, the first letter highest) come in byte order.
   std::string spelling(component);
@@ -63,14 +71,27 @@ std::optional<std::optional<std::string>> spelledEntry(FileSystem& fileSystem,
   return std::optional<std::string>();
 }
 
-// The entry of the directory that the component names without regard to case, if any.
-std::optional<std::string> caseBlindEntry(FileSystem& fileSystem, const std::string& directory,
-                                          std::string_view component) {
-  if (auto spelled = spelledEntry(fileSystem, directory, component)) return *spelled;
+// The entry of the directory that the component names without regard to case, if any, from
+// one listing of it or from its spellings, whichever costs less. A directory that may be
+// searched but not listed is searched by spellings too; where they are too many, or fail as
+// well, the lookup fails with the listing's error: a name is never taken for missing where
+// another spelling of it may stand unseen.
+FsResult<std::optional<std::string>> caseBlindEntry(FileSystem& fileSystem,
+                                                    const std::string& directory,
+                                                    std::string_view component) {
+  // Without a letter the exact spelling, which is not there, is the only one.
+  const std::vector<std::size_t> letters = lettersOf(component);
+  if (letters.empty()) return {};
+  if (spellingBeatsListing(fileSystem, directory, letters.size())) {
+    if (auto spelled = spelledEntry(fileSystem, directory, component)) return {*spelled};
+  }
   CaseBlindMatch match(component);
-  fileSystem.listDirectory(directory.empty() ? std::string(".") : directory,
-                           [&](std::string_view entry) { return match.offer(entry); });
-  return match.best();
+  const int error =
+      fileSystem.listDirectory(directory.empty() ? std::string(".") : directory,
+                               [&](std::string_view entry) { return match.offer(entry); });
+  if (error == 0) return {match.best()};
+  if (auto spelled = spelledEntry(fileSystem, directory, component)) return {*spelled};
+  return {{}, error};
 }
 
 // Where the path leads: its last component followed through its links, then its directory
@@ -118,8 +139,14 @@ ResolvedName resolveName(FileSystem& fileSystem, std::string_view name) {
       if (status.ok()) {
         mayBeLink = status.value.kind == FileKind::Link;
       } else if (status.error == ENOENT) {
-        if (const auto entry = caseBlindEntry(fileSystem, path, component)) {
-          candidate = path + *entry;
+        const auto entry = caseBlindEntry(fileSystem, path, component);
+        if (!entry.ok()) {
+          resolved.path = candidate;
+          resolved.failure = failureForSystemError(FileStep::Lookup, entry.error);
+          return resolved;
+        }
+        if (entry.value) {
+          candidate = path + *entry.value;
           mayBeLink = true;
         } else if (last) {
           missing = true;

@@ -261,6 +261,111 @@ TEST_F(ConversionRunTest, AFailedReadOfTheTypeByteLeavesTheOutputAlone) {
   EXPECT_EQ(names(), before_);
 }
 
+// A terminating signal that comes while the names are looked up, the input is opened or its
+// type byte read ends the run before the output is touched: it stays as it was, and no
+// conversion is announced.
+TEST_F(ConversionRunTest, ATerminatingSignalBeforeTheOutputIsOpenedLeavesItAlone) {
+  const struct {
+    const char* what;
+    Call call;
+    const char* path;
+  } cases[] = {
+      {"the output's name looked up", Call::Status, "OLD.BAS"},
+      {"the input opened", Call::Open, "GAME.VZ"},
+      {"the type byte read", Call::Read, "GAME.VZ"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(test::inChild([&] {
+                fs_.fault = [&](Call call, std::size_t, const std::string& path) {
+                  if (call == c.call && path == c.path) noteTerminatingSignal(SIGTERM);
+                  return 0;
+                };
+                const auto run = runInProcess(fs_, replies({"GAME.VZ", "OLD.BAS"}));
+                return run.signal == SIGTERM && fs_.bytesOf("OLD.BAS") == std::string(3000, 'o') &&
+                       names() == before_ && run.output.find("Converting") == std::string::npos &&
+                       fs_.openHandles() == 0;
+              }),
+              0)
+        << c.what;
+  }
+}
+
+// An input that another program shortens or lengthens while it is converted: the run fails
+// with "Input past end of file" and makes up no byte; the text translated from the bytes
+// read before stays written.
+TEST_F(ConversionRunTest, AnInputThatChangesWhileItIsReadIsAFailure) {
+  const LongLine program;
+  const struct {
+    const char* what;
+    std::size_t changedAtRead;
+    std::string changedTo;
+    std::string output;
+  } cases[] = {
+      {"cut short in the second window", kFirstWindowRead + 1,
+       program.image.substr(0, kBlockSize + 100), program.outputAfter(1)},
+      {"emptied before the last window", kFirstWindowRead + 3, "", program.outputAfter(3)},
+      // Read as it was when it was opened: the whole program, its end link's number 0 too.
+      {"grown during the walk", kFirstWindowRead + 1, program.image + program.image,
+       program.outputAfter(5) + "0 "},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    fs.addFile("LONG.VZ", program.image);
+    fs.fault = [&](Call call, std::size_t index, const std::string&) {
+      if (call == Call::Read && index == c.changedAtRead) fs.setBytes("LONG.VZ", c.changedTo);
+      return 0;
+    };
+    const auto run = runInProcess(fs, replies({"LONG.VZ", "LONG.BAS"}));
+    EXPECT_EQ(run.outcome, RunOutcome::Failed) << c.what;
+    EXPECT_EQ(reportOf(run.output), "\r\nInput past end of file in module KELPRA  ") << c.what;
+    const std::string output = fs.bytesOf("LONG.BAS").value_or("");
+    EXPECT_EQ(output.size(), c.output.size()) << c.what;
+    EXPECT_TRUE(output == c.output) << c.what;
+    EXPECT_EQ(fs.openHandles(), 0u) << c.what;
+  }
+}
+
+// The files of the run's own standard input and output are refused as its output, as the
+// input's own name is; a file that another run is writing is refused too, and left alone.
+TEST_F(ConversionRunTest, TheRunsOwnStreamsAndAFileAnotherRunWritesAreNoOutput) {
+  fs_.addFile("transcript.txt", "the transcript so far");
+  fs_.standardStreamPaths = {"transcript.txt"};
+  const auto run = runInProcess(fs_, replies({"GAME.VZ", "TRANSCRIPT.TXT", "NEW.BAS"}));
+  EXPECT_EQ(run.outcome, RunOutcome::Converted);
+  EXPECT_EQ(run.output, questions("GAME.VZ", "TRANSCRIPT.TXT") + "\r\n" + test::kRefusal + "\r\n" +
+                            test::kSecondPrompt + "NEW.BAS\r\n" + kConverting);
+  EXPECT_EQ(fs_.bytesOf("transcript.txt"), "the transcript so far");
+  EXPECT_EQ(fs_.bytesOf("NEW.BAS"), kConverted);
+
+  fs_.lockAsAnotherRun("OLD.BAS");
+  const auto second = runInProcess(fs_, replies({"GAME.VZ", "OLD.BAS"}));
+  EXPECT_EQ(second.outcome, RunOutcome::Failed);
+  EXPECT_EQ(reportOf(second.output), "\r\nFile already open in module KELPRA  ");
+  EXPECT_EQ(fs_.bytesOf("OLD.BAS"), std::string(3000, 'o'));
+  EXPECT_EQ(fs_.openHandles(), 0u);
+}
+
+// After the output refused a write, nothing more is written to it: the text that was still
+// to go is not tried again, and the failure reported is the refusal.
+TEST_F(ConversionRunTest, AWriteTheOutputRefusedIsNotTriedAgain) {
+  const LongLine program;
+  MemoryFileSystem fs;
+  fs.addFile("LONG.VZ", program.image);
+  std::size_t writes = 0;
+  fs.fault = [&](Call call, std::size_t index, const std::string&) {
+    if (call != Call::Write) return 0;
+    ++writes;
+    // The header line, the first run, then the second run refused.
+    return index == 2 ? EIO : 0;
+  };
+  const auto run = runInProcess(fs, replies({"LONG.VZ", "LONG.BAS"}));
+  EXPECT_EQ(run.outcome, RunOutcome::Failed);
+  EXPECT_EQ(reportOf(run.output), "\r\nDevice I/O error in module KELPRA  ");
+  EXPECT_EQ(writes, 3u);
+  EXPECT_EQ(fs.bytesOf("LONG.BAS"), program.outputAfter(5).substr(0, kBlockSize));
+  EXPECT_EQ(fs.openHandles(), 0u);
+}
+
 // A terminating signal ends the conversion at once: what was written before it came stays,
 // and nothing is written after it, not even the text already translated.
 TEST_F(ConversionRunTest, ATerminatingSignalEndsTheWritingAtOnce) {

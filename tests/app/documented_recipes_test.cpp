@@ -119,7 +119,20 @@ TEST(Recipes, TheFolderLoopConvertsEveryNameAnArchiveHas) {
     expected[name.substr(0, name.rfind('.')) + ".bas"] = converted(image);
   }
   writeFile(archive + "/machine.vz", ProgramImage(241).line(10, "A").endLink().bytes());
-  writeFile(archive + "/machine.bas", "an older conversion");
+  const std::string olderConversion = std::string(kHeaderLine) + "10 OLD\r\n0 ";
+  writeFile(archive + "/machine.bas", olderConversion);
+  // An older conversion is replaced; names whose outputs differ only in case, and a file
+  // that is no conversion where an output would go, are left alone.
+  const std::string again = ProgramImage().line(5, "AGAIN").endLink().bytes();
+  writeFile(archive + "/again.vz", again);
+  writeFile(archive + "/Again.bas", olderConversion);
+  expected["Again.bas"] = converted(again);
+  for (const auto& name : {"clash.vz", "CLASH.VZ", "Prog.VZ", "Hand.vz"}) {
+    writeFile(archive + "/" + name, test::smallImage());
+  }
+  const std::map<std::string, std::string> handWritten = {{"prog.bas", "10 PRINT \"MINE\""},
+                                                          {"Hand.bas", "written by hand"}};
+  for (const auto& [name, bytes] : handWritten) writeFile(archive + "/" + name, bytes);
   writeFile(archive + "/empty.vz", "");
   // Names that no reply can give, each beside the file that its reply would give instead,
   // which must stay as it is.
@@ -145,6 +158,12 @@ TEST(Recipes, TheFolderLoopConvertsEveryNameAnArchiveHas) {
       "not a BASIC program, left alone: machine.vz\n";
   for (const auto& name : programs) sayings += "converted: " + name + "\n";
   for (const auto& name : ungivable) sayings += "cannot be given, left alone: " + name + "\n";
+  sayings +=
+      "converted: again.vz\n"
+      "its output is another's too, left alone: clash.vz\n"
+      "its output is another's too, left alone: CLASH.VZ\n"
+      "its output would replace prog.bas, left alone: Prog.VZ\n"
+      "its output would replace Hand.bas, left alone: Hand.vz\n";
   // A name with a line feed is said on two lines.
   std::vector<std::string> said = linesOf(result.output);
   std::vector<std::string> expectedLines = linesOf(sayings);
@@ -161,11 +180,16 @@ TEST(Recipes, TheFolderLoopConvertsEveryNameAnArchiveHas) {
       EXPECT_EQ(readFile(archive + "/" + name), text) << name;
     }
   }
-  EXPECT_EQ(readFile(archive + "/machine.bas"), "an older conversion");
+  EXPECT_EQ(readFile(archive + "/machine.bas"), olderConversion);
+  for (const auto& [name, bytes] : handWritten) {
+    EXPECT_EQ(readFile(archive + "/" + name), bytes) << name;
+  }
   // Nothing else was made: no output for the rejected files, nor for the names that cannot
   // be given.
   std::vector<std::string> after = before;
-  for (const auto& [name, text] : expected) after.push_back(name);
+  for (const auto& [name, text] : expected) {
+    if (std::find(after.begin(), after.end(), name) == after.end()) after.push_back(name);
+  }
   std::sort(after.begin(), after.end());
   EXPECT_EQ(test::filesIn(archive), after);
 }

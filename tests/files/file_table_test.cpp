@@ -497,5 +497,29 @@ TEST_F(FileTableSeamTest, TransfersRefusedByTheFileSystem) {
   }
 }
 
+// A file system in memory whose files take writes at any offset without keeping them: the
+// writes are only recorded.
+class FarWrites : public MemoryFileSystem {
+ public:
+  FsResult<std::size_t> writeAt(Handle, std::int64_t offset, const char*,
+                                std::size_t size) override {
+    far.push_back({offset, size});
+    return {size};
+  }
+  std::vector<std::pair<std::int64_t, std::size_t>> far;
+};
+
+TEST(FileTableOffsets, NoByteIsWrittenBeyondTheLastOffset) {
+  FarWrites fs;
+  fs.addFile("out.bas", "");
+  FileTable files(fs);
+  const ByteFile output = files.openEmptied(files.resolve("out.bas"));
+  output.writeAt(kLastOffset, "A");
+  EXPECT_EQ(failureOf([&] { output.writeAt(kLastOffset - 3, "ABCDEFGH"); }), kBadRecordNumber);
+  const std::vector<std::pair<std::int64_t, std::size_t>> written = {{kLastOffset, 1},
+                                                                     {kLastOffset - 3, 4}};
+  EXPECT_EQ(fs.far, written);
+}
+
 }  // namespace
 }  // namespace kelpra

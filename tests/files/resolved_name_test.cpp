@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "core/failure_table.h"
@@ -101,6 +102,47 @@ TEST_F(ResolvedNameTest, AShortNameInALargeDirectoryIsSpelledOutInsteadOfListed)
     EXPECT_EQ(resolved.failure, std::nullopt) << c.name;
     EXPECT_EQ(resolved.path, c.path) << c.name;
     EXPECT_EQ(fs_.listings() - before, c.listings) << c.name;
+  }
+}
+
+TEST_F(ResolvedNameTest, ASpellingThatFailsOtherwiseThanMissingSendsTheLookupToTheListing) {
+  fs_.addDirectory("Big");
+  for (int i = 0; i < 200; ++i) fs_.addFile("Big/F" + std::to_string(i), "");
+  fs_.addFile("Big/Ab.vz", "early");
+  fs_.fault = [](MemoryFileSystem::Call call, std::size_t, const std::string& path) {
+    return call == MemoryFileSystem::Call::Status && path == "Big/AB.vz" ? EIO : 0;
+  };
+  const ResolvedName resolved = resolveName(fs_, "Big/ab.VZ");
+  EXPECT_EQ(resolved.failure, std::nullopt);
+  EXPECT_EQ(resolved.path, "Big/Ab.vz");
+  EXPECT_EQ(fs_.listings(), 1u);
+}
+
+// A directory that may be searched but not listed: other spellings are tried one by one, and
+// a name with too many letters to try them all is a failure, never taken for missing.
+TEST_F(ResolvedNameTest, ADirectoryThatCannotBeListedIsSearchedBySpellings) {
+  fs_.addDirectory("Hidden");
+  fs_.addFile("Hidden/LongerName.VZ", "long");
+  fs_.addFile("Hidden/ThisNameHasManyLetters.BAS", "many");
+  fs_.chmod("Hidden", 0300);
+  const struct {
+    const char* name;
+    std::optional<int> failure;
+    const char* path;
+    bool found;
+  } cases[] = {
+      {"Hidden/longername.vz", std::nullopt, "Hidden/LongerName.VZ", true},
+      {"Hidden/NEW.BAS", std::nullopt, "Hidden/NEW.BAS", false},
+      {"Hidden/thisnamehasmanyletters.bas", kPathFileAccessError, "", false},
+      {"Hidden/ThisNameHasManyLetters.BAS", std::nullopt, "Hidden/ThisNameHasManyLetters.BAS",
+       true},
+  };
+  for (const auto& c : cases) {
+    const ResolvedName resolved = resolveName(fs_, c.name);
+    EXPECT_EQ(resolved.failure, c.failure) << c.name;
+    if (c.failure) continue;
+    EXPECT_EQ(resolved.path, c.path) << c.name;
+    EXPECT_EQ(resolved.file.has_value(), c.found) << c.name;
   }
 }
 

@@ -131,6 +131,20 @@ void MemoryFileSystem::addOther(const std::string& path) {
   make(path, Node(FileKind::Other, 0666));
 }
 
+void MemoryFileSystem::setBytes(const std::string& path, std::string bytes) {
+  const Found found = lookup(path, true);
+  if (found.node == 0 || nodes_.at(found.node).kind != FileKind::Regular) {
+    throw std::logic_error("no file to change at " + path);
+  }
+  nodes_.at(found.node).bytes = std::move(bytes);
+}
+
+void MemoryFileSystem::chmod(const std::string& path, unsigned mode) {
+  const Found found = lookup(path, true);
+  if (found.node == 0) throw std::logic_error("nothing to change at " + path);
+  nodes_.at(found.node).mode = mode;
+}
+
 void MemoryFileSystem::remove(const std::string& path) {
   const Found found = lookup(path, false);
   if (found.node == 0) throw std::logic_error("nothing to remove at " + path);

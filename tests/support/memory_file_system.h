@@ -42,6 +42,10 @@ class MemoryFileSystem : public FileSystem {
   void addLink(const std::string& path, std::string target);
   // A device, a FIFO or a socket: something that is not a file.
   void addOther(const std::string& path);
+  // Changes the bytes of the file the path leads to, as another program writing it would.
+  void setBytes(const std::string& path, std::string bytes);
+  // Changes the permission bits of what the path leads to.
+  void chmod(const std::string& path, unsigned mode);
   // Takes the entry away; a file stays readable through the handles open on it.
   void remove(const std::string& path);
   void setWorkingDirectory(const std::string& path);
