@@ -29,6 +29,12 @@ bool takeSuspendKey(std::vector<Key>& keys) {
   return std::erase(keys, Key{KeyKind::Suspend}) > 0;
 }
 
+// The fit rule: a text of the columns, to be written at the column, starts on a new row when
+// the row already holds something and the text does not fit into the rest of it.
+bool startsOnNewRow(int column, int width, int columns) {
+  return column > 1 && columns > width - column + 1;
+}
+
 DisplayModel initialDisplay(ConsoleIo& io, const CharacterSet& charset) {
   const DisplaySize size =
       io.hasDisplay() ? io.displaySize().value_or(kUnknownDisplay) : kNoDisplay;
@@ -116,10 +122,6 @@ void Console::clearScreen() {
   // The cursor shows only while the line editor waits for a key.
   if (!display_.teletype()) sequences::hideCursor(out);
   io_.writeDisplay(out);
-}
-
-bool startsOnNewRow(int column, int width, int columns) {
-  return column > 1 && columns > width - column + 1;
 }
 
 void Console::printText(std::string_view text) {

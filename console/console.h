@@ -14,10 +14,6 @@
 
 namespace kelpra {
 
-// The fit rule: a text of the columns, to be written at the column, starts on a new row when
-// the row already holds something and the text does not fit into the rest of it.
-bool startsOnNewRow(int column, int width, int columns);
-
 // The dialogue with the user: clearing the screen, lines of text and questions answered in
 // the line editor. Output goes to the display when the standard output is the console and
 // into the redirected output otherwise; nothing is held back. A change of the display's size
