@@ -180,23 +180,35 @@ std::string Console::askLine(std::string_view prompt, CallSite site) {
   }
 }
 
-std::vector<Key> Console::nextKeys(KeyDecoder& decoder, const CallSite& site) {
+Console::KeyRead Console::readKey(KeyDecoder& decoder) {
+  KeyRead read;
   const int byte = io_.readByte(decoder.pending() ? kSequenceWaitMilliseconds : -1);
   if (byte == ConsoleIo::kWoken) {
-    if (followTerminal()) return {Key{KeyKind::Break}};
-    return {};
+    read.interrupted = followTerminal();
+    return read;
   }
-  // The characters read so far go with the input.
-  if (byte == ConsoleIo::kEndOfInput) throw RunFailure(failures::kInputPastEndOfFile, site);
-  std::vector<Key> keys = byte == ConsoleIo::kNoByte
-                              ? decoder.timeout()
-                              : decoder.feed(static_cast<unsigned char>(byte));
-  if (takeSuspendKey(keys)) {
-    // Ctrl-Z: the run stops as a job of the shell and goes on with the same reply.
+  if (byte == ConsoleIo::kEndOfInput) {
+    read.endOfInput = true;
+    return read;
+  }
+  read.input = true;
+  read.keys = byte == ConsoleIo::kNoByte ? decoder.timeout()
+                                         : decoder.feed(static_cast<unsigned char>(byte));
+  if (takeSuspendKey(read.keys)) {
+    // Ctrl-Z: the run stops as a job of the shell and goes on where it was.
     suspend(true);
-    if (followTerminal()) keys.push_back({KeyKind::Break});
+    read.suspended = true;
+    read.interrupted = followTerminal();
   }
-  return keys;
+  return read;
+}
+
+std::vector<Key> Console::nextKeys(KeyDecoder& decoder, const CallSite& site) {
+  KeyRead read = readKey(decoder);
+  // The characters read so far go with the input.
+  if (read.endOfInput) throw RunFailure(failures::kInputPastEndOfFile, site);
+  if (read.interrupted) read.keys.push_back({KeyKind::Break});
+  return std::move(read.keys);
 }
 
 std::string Console::readReply(std::string question, const CallSite& site) {
@@ -296,22 +308,13 @@ void Console::beep() {
 void Console::readAnyKey() {
   io_.discardTypedAhead();
   // One key press with all its bytes, so that no rest of an escape sequence reaches the shell.
+  // Ctrl-Z stops the run here too, and the wait goes on afterwards; an interrupt that comes as
+  // a signal does nothing here.
   KeyDecoder decoder(keySource(), charset_.utf8());
   while (true) {
-    const int byte = io_.readByte(decoder.pending() ? kSequenceWaitMilliseconds : -1);
-    if (byte == ConsoleIo::kWoken) {
-      followTerminal();
-      continue;
-    }
-    if (byte < 0) return;
-    std::vector<Key> keys = decoder.feed(static_cast<unsigned char>(byte));
-    // Ctrl-Z stops the run here too, and the wait goes on afterwards.
-    const bool suspended = takeSuspendKey(keys);
-    if (suspended) {
-      suspend(true);
-      followTerminal();
-    }
-    if (!keys.empty() || (!suspended && !decoder.pending())) return;
+    const KeyRead read = readKey(decoder);
+    if (read.endOfInput || !read.keys.empty()) return;
+    if (read.input && !read.suspended && !decoder.pending()) return;
   }
 }
 

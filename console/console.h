@@ -91,7 +91,24 @@ class Console {
   // everything again. A teletype line is begun afresh with the question and the reply after
   // a continue, when other text may stand on it.
   void showAfresh(bool continued);
-  // The next keys; none when a byte completes no key. Ctrl-Z suspends the run in here.
+  // What one read of a key brought.
+  struct KeyRead {
+    // The keys that it completed, Ctrl-Z taken out of them.
+    std::vector<Key> keys;
+    // A byte came, or the short wait for the rest of a sequence ran out; false when a signal
+    // ended the wait or the input has run out.
+    bool input = false;
+    // Ctrl-Z came: the run was suspended and has been continued.
+    bool suspended = false;
+    // The interrupt key came as a signal.
+    bool interrupted = false;
+    bool endOfInput = false;
+  };
+  // Reads a byte into the keys (waiting briefly while a sequence or a character is pending),
+  // suspends the run on Ctrl-Z and follows the terminal after a signal.
+  KeyRead readKey(KeyDecoder& decoder);
+  // The next keys for the reply, with Break for the interrupt key; none when a byte
+  // completes no key.
   std::vector<Key> nextKeys(KeyDecoder& decoder, const CallSite& site);
 
   // Reads a reply after its question (as the display shows it) has been written.
