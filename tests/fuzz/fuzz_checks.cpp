@@ -272,7 +272,7 @@ std::vector<std::string> glyphsOf(const Row& row) {
 // The screen shows what the model holds; the last row is blank; the cursor stands where the
 // model has it, within the text area.
 void checkScreen(const Console& console, const ScreenOracle& oracle) {
-  const DisplayModel& model = console.display();
+  const DisplayModel& model = *console.screen();
   require(model.row() >= 1 && model.row() <= model.textRows(), "the cursor's row");
   require(model.column() >= 1 && model.column() <= model.width() + 1, "the cursor's column");
   for (int row = 1; row <= model.rows(); ++row) {
@@ -440,7 +440,7 @@ void checkLineEditor(const std::uint8_t* data, std::size_t size) {
     oracle.follow(io);
     checkScreen(console, oracle);
     if (echoes && console.editing() != nullptr)
-      checkEcho(*console.editing(), toTerminal ? "Q? " : "", console.display(), oracle);
+      checkEcho(*console.editing(), toTerminal ? "Q? " : "", *console.screen(), oracle);
   };
   io.beforeRead = check;
   console.clearScreen();
