@@ -53,6 +53,12 @@ class Display {
   // Nothing changes unless all of it succeeds.
   virtual void showAfresh(std::optional<DisplaySize> size, bool continued,
                           std::optional<EditedReply> editing, std::string& out) = 0;
+
+ protected:
+  // A display is copied only as what it is.
+  Display() = default;
+  Display(const Display&) = default;
+  Display& operator=(const Display&) = default;
 };
 
 }  // namespace kelpra
