@@ -3,9 +3,7 @@
 #include <utility>
 
 #include "console/input/reply_parser.h"
-#include "console/screen/screen_echo.h"
-#include "console/screen/teletype_echo.h"
-#include "console/screen/terminal_sequences.h"
+#include "console/screen/teletype_display.h"
 #include "core/failure_table.h"
 
 namespace kelpra {
@@ -29,20 +27,31 @@ bool takeSuspendKey(std::vector<Key>& keys) {
   return std::erase(keys, Key{KeyKind::Suspend}) > 0;
 }
 
-DisplayModel initialDisplay(ConsoleIo& io, const CharacterSet& charset) {
+// The fit rule: a text of the columns, to be written at the column, starts on a new row when
+// the row already holds something and the text does not fit into the rest of it.
+bool startsOnNewRow(int column, int width, int columns) {
+  return column > 1 && columns > width - column + 1;
+}
+
+std::unique_ptr<Display> displayFor(ConsoleIo& io, const CharacterSet& charset) {
   const DisplaySize size =
       io.hasDisplay() ? io.displaySize().value_or(kUnknownDisplay) : kNoDisplay;
-  return DisplayModel(size.columns, size.rows, charset, io.teletype());
+  if (io.teletype()) return std::make_unique<TeletypeDisplay>(size.columns, charset);
+  return std::make_unique<DisplayModel>(size.columns, size.rows, charset);
 }
 
 }  // namespace
 
 Console::Console(ConsoleIo& io)
-    : io_(io), charset_(io.characterSet()), display_(initialDisplay(io, charset_)) {}
+    : io_(io), charset_(io.characterSet()), display_(displayFor(io, charset_)) {}
+
+const DisplayModel* Console::screen() const {
+  return dynamic_cast<const DisplayModel*>(display_.get());
+}
 
 KeySource Console::keySource() const {
   if (!io_.inputIsConsole()) return KeySource::Redirected;
-  return display_.teletype() ? KeySource::Teletype : KeySource::Terminal;
+  return io_.teletype() ? KeySource::Teletype : KeySource::Terminal;
 }
 
 CharacterSet Console::replyCharacters() const {
@@ -64,46 +73,20 @@ bool Console::followTerminal() {
 }
 
 void Console::showAfresh(bool continued) {
-  const DisplaySize size =
-      io_.displaySize().value_or(DisplaySize{display_.width(), display_.rows()});
-  const bool echoing = reading_ != nullptr && reading_->echoes;
-  // The model takes the new size only once the screen for it is built: when memory runs out
-  // on the way, the model stays as it was.
-  DisplayModel reshaped = display_;
-  reshaped.reshape(size.columns, size.rows);
   std::string out;
-  if (!reshaped.teletype()) {
-    sequences::hideCursor(out);
-    reshaped.repaint(out);
-  }
-  std::swap(display_, reshaped);
-  try {
-    if (echoing && display_.teletype() && continued) {
-      // Whatever came on the line meanwhile stays; the question and the reply start a new one.
-      display_.lineEnd(out);
-      display_.write(reading_->question, out);
-      reading_->shown.clear();
-      reading_->shownPosition = 0;
-    }
-    if (echoing && (!display_.teletype() || continued)) {
-      // The cursor back on the edit position (a stop left it behind the reply).
-      const LineEditor& editor = reading_->editor;
-      showReply(*reading_, {editor.reply(), editor.position()}, true, out);
-    }
-  } catch (...) {
-    std::swap(display_, reshaped);
-    throw;
-  }
+  display_->showAfresh(io_.displaySize(), continued, echoed(), out);
   io_.writeDisplay(out);
+}
+
+std::optional<EditedReply> Console::echoed() const {
+  if (reading_ == nullptr || !reading_->echoes) return std::nullopt;
+  return EditedReply{reading_->editor.reply(), reading_->editor.position()};
 }
 
 void Console::suspend(bool wholeJob) {
   std::string out;
-  if (reading_ != nullptr) {
-    // The shell's words go below the whole reply.
-    const std::string& reply = reading_->editor.reply();
-    showReply(*reading_, {reply, reply.size()}, false, out);
-  }
+  // The shell's words go below the whole reply.
+  if (const auto reply = echoed()) display_->showWholeReply(reply->text, out);
   io_.writeDisplay(out);
   io_.suspend(wholeJob);
 }
@@ -112,22 +95,16 @@ void Console::clearScreen() {
   followTerminal();
   if (!io_.hasDisplay()) return;
   std::string out;
-  display_.clear(out);
-  // The cursor shows only while the line editor waits for a key.
-  if (!display_.teletype()) sequences::hideCursor(out);
+  display_->clear(out);
   io_.writeDisplay(out);
-}
-
-bool startsOnNewRow(int column, int width, int columns) {
-  return column > 1 && columns > width - column + 1;
 }
 
 void Console::printText(std::string_view text) {
   followTerminal();
   const bool toDisplay = io_.outputIsConsole();
-  const int column = toDisplay ? display_.column() : outputColumn_;
+  const int column = toDisplay ? display_->column() : outputColumn_;
   const int columns = toDisplay ? charset_.columns(text) : static_cast<int>(text.size());
-  if (startsOnNewRow(column, display_.width(), columns)) write("\n");
+  if (startsOnNewRow(column, display_->width(), columns)) write("\n");
   write(text);
 }
 
@@ -148,7 +125,7 @@ void Console::printAsIs(std::string_view text) {
 void Console::write(std::string_view text) {
   std::string out;
   if (io_.outputIsConsole()) {
-    display_.write(text, out);
+    display_->write(text, out);
     io_.writeDisplay(out);
     return;
   }
@@ -170,7 +147,8 @@ std::string Console::askLine(std::string_view prompt, CallSite site) {
     followTerminal();
     const std::string question = std::string(prompt) + "? ";
     write(question);
-    const std::string reply = readReply(io_.outputIsConsole() ? question : std::string(), site);
+    const std::string reply =
+        readReply(io_.outputIsConsole() ? std::string_view(question) : std::string_view(), site);
     if (auto value = parseReply(reply)) return *value;
     lineEnd();
     printAsIs("Redo from start");
@@ -178,28 +156,40 @@ std::string Console::askLine(std::string_view prompt, CallSite site) {
   }
 }
 
-std::vector<Key> Console::nextKeys(KeyDecoder& decoder, const CallSite& site) {
+Console::KeyRead Console::readKey(KeyDecoder& decoder) {
+  KeyRead read;
   const int byte = io_.readByte(decoder.pending() ? kSequenceWaitMilliseconds : -1);
   if (byte == ConsoleIo::kWoken) {
-    if (followTerminal()) return {Key{KeyKind::Break}};
-    return {};
+    read.interrupted = followTerminal();
+    return read;
   }
-  // The characters read so far go with the input.
-  if (byte == ConsoleIo::kEndOfInput) throw RunFailure(failures::kInputPastEndOfFile, site);
-  std::vector<Key> keys = byte == ConsoleIo::kNoByte
-                              ? decoder.timeout()
-                              : decoder.feed(static_cast<unsigned char>(byte));
-  if (takeSuspendKey(keys)) {
-    // Ctrl-Z: the run stops as a job of the shell and goes on with the same reply.
+  if (byte == ConsoleIo::kEndOfInput) {
+    read.endOfInput = true;
+    return read;
+  }
+  read.input = true;
+  read.keys = byte == ConsoleIo::kNoByte ? decoder.timeout()
+                                         : decoder.feed(static_cast<unsigned char>(byte));
+  if (takeSuspendKey(read.keys)) {
+    // Ctrl-Z: the run stops as a job of the shell and goes on where it was.
     suspend(true);
-    if (followTerminal()) keys.push_back({KeyKind::Break});
+    read.suspended = true;
+    read.interrupted = followTerminal();
   }
-  return keys;
+  return read;
 }
 
-std::string Console::readReply(std::string question, const CallSite& site) {
-  Reading reading{LineEditor(replyCharacters()), echoes(), display_.lineLength(),
-                  std::move(question)};
+std::vector<Key> Console::nextKeys(KeyDecoder& decoder, const CallSite& site) {
+  KeyRead read = readKey(decoder);
+  // The characters read so far go with the input.
+  if (read.endOfInput) throw RunFailure(failures::kInputPastEndOfFile, site);
+  if (read.interrupted) read.keys.push_back({KeyKind::Break});
+  return std::move(read.keys);
+}
+
+std::string Console::readReply(std::string_view question, const CallSite& site) {
+  Reading reading{LineEditor(replyCharacters()), echoes()};
+  if (reading.echoes) display_->beginReply(question);
   reading_ = &reading;
   EditResult result = EditResult::Changed;
   try {
@@ -245,40 +235,20 @@ EditResult Console::edit(Reading& reading, const std::vector<Key>& keys) {
   return EditResult::Changed;
 }
 
-void Console::echoReply(Reading& reading) {
-  std::string out;
-  showReply(reading, {reading.editor.reply(), reading.editor.position()}, true, out);
-  io_.writeDisplay(out);
-}
-
-void Console::closeReply(Reading& reading, bool lineEnd) {
-  reading_ = nullptr;
-  std::string out;
-  const std::string& reply = reading.editor.reply();
-  showReply(reading, {reply, reply.size()}, false, out);
-  if (lineEnd && reading.echoes) display_.lineEnd(out);
-  io_.writeDisplay(out);
-}
-
-void Console::showReply(Reading& reading, const EditedReply& now, bool cursorShown,
-                        std::string& out) {
+void Console::echoReply(const Reading& reading) {
   if (!reading.echoes) return;
-  if (display_.teletype()) {
-    const TeletypeChange change =
-        TeletypeEcho(charset_).change({reading.shown, reading.shownPosition}, now);
-    display_.backspace(change.back, out);
-    display_.write(change.text, out);
-    display_.write(std::string(static_cast<std::size_t>(change.blanks), ' '), out);
-    display_.backspace(change.backAfter, out);
-    reading.shown = now.text;
-    reading.shownPosition = now.position;
-    return;
-  }
-  sequences::hideCursor(out);
-  const ScreenReply shown = ScreenEcho(charset_).show(now);
-  display_.showOnLine(reading.start, shown.cells,
-                      cursorShown ? std::optional(shown.cursor) : std::nullopt, out);
-  if (cursorShown) sequences::showCursor(out);
+  std::string out;
+  display_->showReply({reading.editor.reply(), reading.editor.position()}, out);
+  io_.writeDisplay(out);
+}
+
+void Console::closeReply(const Reading& reading, bool lineEnd) {
+  reading_ = nullptr;
+  if (!reading.echoes) return;
+  std::string out;
+  display_->showWholeReply(reading.editor.reply(), out);
+  if (lineEnd) display_->lineEnd(out);
+  io_.writeDisplay(out);
 }
 
 void Console::writeTranscript(const std::string& reply) {
@@ -294,22 +264,13 @@ void Console::beep() {
 void Console::readAnyKey() {
   io_.discardTypedAhead();
   // One key press with all its bytes, so that no rest of an escape sequence reaches the shell.
+  // Ctrl-Z stops the run here too, and the wait goes on afterwards; an interrupt that comes as
+  // a signal does nothing here.
   KeyDecoder decoder(keySource(), charset_.utf8());
   while (true) {
-    const int byte = io_.readByte(decoder.pending() ? kSequenceWaitMilliseconds : -1);
-    if (byte == ConsoleIo::kWoken) {
-      followTerminal();
-      continue;
-    }
-    if (byte < 0) return;
-    std::vector<Key> keys = decoder.feed(static_cast<unsigned char>(byte));
-    // Ctrl-Z stops the run here too, and the wait goes on afterwards.
-    const bool suspended = takeSuspendKey(keys);
-    if (suspended) {
-      suspend(true);
-      followTerminal();
-    }
-    if (!keys.empty() || (!suspended && !decoder.pending())) return;
+    const KeyRead read = readKey(decoder);
+    if (read.endOfInput || !read.keys.empty()) return;
+    if (read.input && !read.suspended && !decoder.pending()) return;
   }
 }
 

@@ -1,22 +1,20 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/input/key_decoder.h"
 #include "console/input/line_editor.h"
+#include "console/screen/display.h"
 #include "console/screen/display_model.h"
-#include "console/screen/edited_reply.h"
 #include "console/terminal/console_io.h"
 #include "console/text/character_set.h"
 #include "core/run_failure.h"
 
 namespace kelpra {
-
-// The fit rule: a text of the columns, to be written at the column, starts on a new row when
-// the row already holds something and the text does not fit into the rest of it.
-bool startsOnNewRow(int column, int width, int columns);
 
 // The dialogue with the user: clearing the screen, lines of text and questions answered in
 // the line editor. Output goes to the display when the standard output is the console and
@@ -51,27 +49,21 @@ class Console {
 
   // True when the display's cursor stands behind text on its row, so that whatever comes
   // after the run would run on from there.
-  bool displayInMidRow() const { return io_.hasDisplay() && display_.column() > 1; }
+  bool displayInMidRow() const { return io_.hasDisplay() && display_->column() > 1; }
 
-  // For tests and checks: the display as the console sees it, the redirected output's
-  // column, and the reply being edited (null while no key is awaited for a reply).
-  const DisplayModel& display() const { return display_; }
+  // For tests and checks: the screen as the console sees it (null on a teletype), the
+  // redirected output's column, and the reply being edited (null while no key is awaited for
+  // a reply).
+  const DisplayModel* screen() const;
   int outputColumn() const { return outputColumn_; }
   const LineEditor* editing() const { return reading_ ? &reading_->editor : nullptr; }
 
  private:
-  // A reply while it is read, and what the display shows of it.
+  // A reply while it is read.
   struct Reading {
     LineEditor editor;
     // Whether the reply is echoed on the display.
     bool echoes;
-    // The cell of the display's line where the reply begins.
-    std::size_t start;
-    // The question as the display shows it, for a teletype line begun afresh.
-    std::string question;
-    // What a teletype line shows of the reply, with the cursor at its edit position.
-    std::string shown = {};
-    std::size_t shownPosition = 0;
   };
 
   // Where the keys come from and whether the reply is echoed on the display.
@@ -84,34 +76,50 @@ class Console {
   bool echoes() const;
   // Takes what the signals brought: a stop asked for from outside suspends the run, after a
   // continue the keyboard is read raw again, and after a new size or a continue the display
-  // is shown afresh from the model (with the reply, when one is being read). True when the
-  // interrupt key came.
+  // is shown afresh (with the reply, when one is being read). True when the interrupt key
+  // came.
   bool followTerminal();
   // Puts the terminal back and stops the run as a shell job (see ConsoleIo::suspend), with
   // the reply's whole echo left above the cursor; showAfresh shows it all again after the
   // continue.
   void suspend(bool wholeJob);
-  // The display changed under the model: the model takes the display's size and shows
-  // everything again. A teletype line is begun afresh with the question and the reply after
-  // a continue, when other text may stand on it.
+  // The display changed under the console: it takes the display's size and shows itself
+  // again, with the reply being echoed (see Display::showAfresh).
   void showAfresh(bool continued);
-  // The next keys; none when a byte completes no key. Ctrl-Z suspends the run in here.
+  // The reply being edited as the display shows it; none while no reply is echoed.
+  std::optional<EditedReply> echoed() const;
+  // What one read of a key brought.
+  struct KeyRead {
+    // The keys that it completed, Ctrl-Z taken out of them.
+    std::vector<Key> keys;
+    // A byte came, or the short wait for the rest of a sequence ran out; false when a signal
+    // ended the wait or the input has run out.
+    bool input = false;
+    // Ctrl-Z came: the run was suspended and has been continued.
+    bool suspended = false;
+    // The interrupt key came as a signal.
+    bool interrupted = false;
+    bool endOfInput = false;
+  };
+  // Reads a byte into the keys (waiting briefly while a sequence or a character is pending),
+  // suspends the run on Ctrl-Z and follows the terminal after a signal.
+  KeyRead readKey(KeyDecoder& decoder);
+  // The next keys for the reply, with Break for the interrupt key; none when a byte
+  // completes no key.
   std::vector<Key> nextKeys(KeyDecoder& decoder, const CallSite& site);
 
   // Reads a reply after its question (as the display shows it) has been written.
-  std::string readReply(std::string question, const CallSite& site);
+  std::string readReply(std::string_view question, const CallSite& site);
   // Reads keys into the reply, echoing it, until Enter (Done) or the interrupt key (Break).
   EditResult readKeys(Reading& reading, const CallSite& site);
   // Applies the keys to the reply; a refused one beeps once the reply is shown as it stands.
   // Done or Break when a key ends the reply, Changed otherwise.
   EditResult edit(Reading& reading, const std::vector<Key>& keys);
   // Shows the reply as it is now, with the cursor shown on the edit position.
-  void echoReply(Reading& reading);
+  void echoReply(const Reading& reading);
   // The reply is no longer edited: it is shown whole, the cursor hidden behind it, followed by
   // a line end after Enter.
-  void closeReply(Reading& reading, bool lineEnd);
-  // What the display shows of the reply: `now`, with the cursor shown while a key is awaited.
-  void showReply(Reading& reading, const EditedReply& now, bool cursorShown, std::string& out);
+  void closeReply(const Reading& reading, bool lineEnd);
   // The reply as finally entered goes into a redirected output, with its line end.
   void writeTranscript(const std::string& reply);
 
@@ -121,7 +129,8 @@ class Console {
 
   ConsoleIo& io_;
   CharacterSet charset_;
-  DisplayModel display_;
+  // A screen, or a teletype where the display cannot move its cursor: chosen once.
+  std::unique_ptr<Display> display_;
   int outputColumn_ = 1;
   Reading* reading_ = nullptr;
 };

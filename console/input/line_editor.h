@@ -34,8 +34,6 @@ class LineEditor {
   EditResult apply(const Key& key);
 
   const std::string& reply() const { return reply_; }
-  // The characters it moves over and deletes.
-  const CharacterSet& characters() const { return charset_; }
   std::size_t position() const { return position_; }
   bool insertMode() const { return insert_; }
 

@@ -6,12 +6,8 @@
 
 namespace kelpra {
 
-DisplayModel::DisplayModel(int width, int rows, CharacterSet charset, bool teletype)
-    : lines_(1),
-      width_(std::max(width, 1)),
-      rows_(std::max(rows, 1)),
-      charset_(charset),
-      teletype_(teletype) {}
+DisplayModel::DisplayModel(int width, int rows, CharacterSet charset)
+    : lines_(1), width_(std::max(width, 1)), rows_(std::max(rows, 1)), charset_(charset) {}
 
 void DisplayModel::setTextArea(std::string& out) const {
   if (textRows() > 1) {
@@ -28,10 +24,10 @@ void DisplayModel::clear(std::string& out) {
   cursorRow_ = 0;
   column_ = 1;
   editing_.reset();
-  if (teletype_) return;
   setTextArea(out);
   sequences::cursorTo(out, 1, 1);
   sequences::eraseDisplay(out);
+  sequences::hideCursor(out);
 }
 
 void DisplayModel::write(std::string_view text, std::string& out) {
@@ -50,11 +46,6 @@ void DisplayModel::write(std::string_view text, std::string& out) {
     const TextUnit unit = charset_.unitAt(text, at);
     const std::string_view bytes = text.substr(at, unit.size);
     at += unit.size;
-    if (teletype_) {
-      charset_.appendGlyph(out, bytes);
-      column_ += unit.columns;
-      continue;
-    }
     leaveEditing(out);
     Cell cell{std::string(bytes), std::string(), unit.columns};
     charset_.appendGlyph(cell.glyph, bytes);
@@ -67,11 +58,6 @@ void DisplayModel::write(std::string_view text, std::string& out) {
 }
 
 void DisplayModel::lineEnd(std::string& out) {
-  if (teletype_) {
-    column_ = 1;
-    out += "\r\n";
-    return;
-  }
   leaveEditing(out);
   lines_.emplace_back();
   advanceRow(out);
@@ -107,11 +93,6 @@ void DisplayModel::dropHiddenLines() {
     cursorRow_ -= rows;
     lines_.pop_front();
   }
-}
-
-void DisplayModel::backspace(int columns, std::string& out) {
-  out.append(static_cast<std::size_t>(columns), '\b');
-  column_ -= columns;
 }
 
 LinePlace DisplayModel::cursorPlace(const Line& last, std::optional<std::size_t> editing) const {
@@ -260,6 +241,29 @@ void DisplayModel::showOnLine(std::size_t from, const std::vector<Cell>& cells,
   relayout(std::move(line), editing, out);
 }
 
+void DisplayModel::beginReply(std::string_view) {
+  replyStart_ = lineLength();
+}
+
+void DisplayModel::showReply(const EditedReply& reply, std::string& out) {
+  const std::vector<Cell> cells = cellsOf(reply.text, charset_);
+  // The cell of the character that holds the edit position: behind the last for the end.
+  std::size_t cursor = 0;
+  std::size_t at = 0;
+  while (cursor < cells.size() && at + cells[cursor].text.size() <= reply.position) {
+    at += cells[cursor].text.size();
+    ++cursor;
+  }
+  sequences::hideCursor(out);
+  showOnLine(replyStart_, cells, cursor, out);
+  sequences::showCursor(out);
+}
+
+void DisplayModel::showWholeReply(std::string_view reply, std::string& out) {
+  sequences::hideCursor(out);
+  showOnLine(replyStart_, cellsOf(reply, charset_), std::nullopt, out);
+}
+
 void DisplayModel::leaveEditing(std::string& out) {
   if (editing_) relayout(lines_.back(), std::nullopt, out);
 }
@@ -267,7 +271,6 @@ void DisplayModel::leaveEditing(std::string& out) {
 void DisplayModel::reshape(int width, int rows) {
   width_ = std::max(width, 1);
   rows_ = std::max(rows, 1);
-  if (teletype_) return;
   const ViewRows view = viewRowsOf(lines_.back(), editing_);
   top_ = freshViewTop(view, textRows());
   cursorRow_ = view.cursor;
@@ -275,7 +278,6 @@ void DisplayModel::reshape(int width, int rows) {
 }
 
 void DisplayModel::repaint(std::string& out) const {
-  if (teletype_) return;
   setTextArea(out);
   sequences::eraseDisplay(out);
   const std::vector<RowRef> shown = shownRows(top_, lines_.back());
@@ -288,9 +290,22 @@ void DisplayModel::repaint(std::string& out) const {
   placeCursor(row(), imageOf(shown[static_cast<std::size_t>(row() - 1)]), column_, out);
 }
 
+void DisplayModel::showAfresh(std::optional<DisplaySize> size, bool,
+                              std::optional<EditedReply> editing, std::string& out) {
+  // The model takes the new size only once the screen for it is built: when memory runs out
+  // on the way, the model stays as it was.
+  DisplayModel next = *this;
+  next.reshape(size ? size->columns : width_, size ? size->rows : rows_);
+  sequences::hideCursor(out);
+  next.repaint(out);
+  // The cursor back on the edit position (a stop left it behind the reply).
+  if (editing) next.showReply(*editing, out);
+  *this = std::move(next);
+}
+
 Row DisplayModel::rowCells(int row) const {
   Row cells(static_cast<std::size_t>(width_));
-  if (teletype_ || row > textRows()) return cells;
+  if (row > textRows()) return cells;
   const RowImage image = imageOf(shownRows(top_, lines_.back())[static_cast<std::size_t>(row - 1)]);
   for (std::size_t i = 0; i < image.size(); ++i) {
     const Shown& shown = image[i];

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/screen/display.h"
 #include "console/screen/line_layout.h"
 #include "console/screen/view.h"
 #include "console/text/cells.h"
@@ -14,7 +15,7 @@
 
 namespace kelpra {
 
-// The display as the console sees it: W columns, a text area of every row but the last
+// The screen as the console sees it: W columns, a text area of every row but the last
 // (only it scrolls; with one row or two it is the first row alone), and the lines of text
 // that it shows, each kept whole: its cells, wrapped at whatever width the display has. The
 // text area shows a window of the laid-out lines (see viewTop) with the cursor in it; column
@@ -23,25 +24,21 @@ namespace kelpra {
 //
 // The lines kept are the last kMostKeptLines, in view or not, so that a larger display shows
 // again what a smaller one wrapped or scrolled out of view.
-//
-// A teletype display (one that cannot move its cursor) gets lines of text instead: characters
-// and line ends, no escape sequence, no wrapping, no rows; only its column is followed.
-class DisplayModel {
+class DisplayModel final : public Display {
  public:
   // The most lines kept: many more than a dialogue writes, few enough to lay out afresh at
   // every key.
   static constexpr std::size_t kMostKeptLines = 500;
 
-  DisplayModel(int width, int rows, CharacterSet charset, bool teletype);
+  DisplayModel(int width, int rows, CharacterSet charset);
 
-  int width() const { return width_; }
+  int width() const override { return width_; }
   int rows() const { return rows_; }
   // The rows of the text area: all but the last, at least one.
   int textRows() const { return rows_ > 1 ? rows_ - 1 : 1; }
   // The cursor's row on the screen, within the text area, and its column.
   int row() const { return cursorRow_ - top_ + 1; }
-  int column() const { return column_; }
-  bool teletype() const { return teletype_; }
+  int column() const override { return column_; }
   const CharacterSet& charset() const { return charset_; }
   // What a row of the screen shows, one cell per column.
   Row rowCells(int row) const;
@@ -49,22 +46,30 @@ class DisplayModel {
   // begins.
   std::size_t lineLength() const { return lines_.back().size(); }
 
-  // Blanks every row, last one included, and puts the cursor at row 1, column 1.
-  void clear(std::string& out);
+  // Blanks every row, last one included, and puts the cursor at row 1, column 1, hidden.
+  void clear(std::string& out) override;
   // Writes a text behind the cursor's line: the bell, line ends for 13 and 10, characters;
   // a character that arrives in the pending-wrap state, or a wide one that does not fit into
   // the row, goes to the next row.
-  void write(std::string_view text, std::string& out);
+  void write(std::string_view text, std::string& out) override;
   // Column 1 of the next row, or of the same row after the text area scrolled up; a new line.
-  void lineEnd(std::string& out);
+  void lineEnd(std::string& out) override;
   // Makes the cursor's line hold `cells` from its cell `from` on, and redraws what changed.
   // The cursor stands on cell `cursor` of them (their count: behind the last, on the next row
   // after a full one while the text area has two rows or more), as while a key is awaited;
   // without one it stands behind the line, as output leaves it.
   void showOnLine(std::size_t from, const std::vector<Cell>& cells,
                   std::optional<std::size_t> cursor, std::string& out);
-  // On a teletype display: moves the cursor back by columns with backspaces.
-  void backspace(int columns, std::string& out);
+
+  // The reply stands on the cursor's line from the cell where it begins, in the cells of its
+  // characters; the cursor stands on the character that holds the edit position (a
+  // redirected input edits byte by byte).
+  void beginReply(std::string_view question) override;
+  void showReply(const EditedReply& reply, std::string& out) override;
+  void showWholeReply(std::string_view reply, std::string& out) override;
+  // Takes the new size, then shows every row afresh (see reshape and repaint).
+  void showAfresh(std::optional<DisplaySize> size, bool continued,
+                  std::optional<EditedReply> editing, std::string& out) override;
 
   // A new size, for the model only: the lines are laid out again at the width and the text
   // area shows as much above the cursor as fits. The screen is not trusted after this:
@@ -125,8 +130,9 @@ class DisplayModel {
   int column_ = 1;
   // The cell of the cursor's line that the cursor stands on while a key is awaited.
   std::optional<std::size_t> editing_;
+  // The cell of the cursor's line where the reply begins.
+  std::size_t replyStart_ = 0;
   CharacterSet charset_;
-  bool teletype_;
 };
 
 }  // namespace kelpra

@@ -25,6 +25,13 @@ struct LinePlace {
 int shownColumns(const Cell& cell, int width);
 const std::string& shownGlyph(const Cell& cell, int width);
 
+// True when a character of `columns` columns, written with the cursor at `column` (W + 1 is
+// the pending-wrap state), goes to column 1 of the next row: in the pending-wrap state, and
+// for a wide character in the last column, which stays as it is.
+inline bool wrapsBefore(int column, int columns, int width) {
+  return column > width || column + columns - 1 > width;
+}
+
 // Walks the cells of a line laid out at a width: from column 1 of its first row, each cell
 // behind the one before it, on the next row when it does not fit into the rest of the row.
 class LineWalk {

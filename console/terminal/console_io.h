@@ -3,15 +3,10 @@
 #include <optional>
 #include <string_view>
 
+#include "console/screen/display.h"
 #include "console/text/character_set.h"
 
 namespace kelpra {
-
-// The display's size in columns and rows.
-struct DisplaySize {
-  int columns;
-  int rows;
-};
 
 // The console's edges: the display, the standard output, the keyboard or redirected input.
 // The posix implementation makes only system calls; tests put a script in its place.

@@ -39,8 +39,8 @@ bool teletypeTerminal() {
   return term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
 }
 
-}  // namespace
-
+// Writes all the bytes, going on after partial writes and interruptions; false when the
+// descriptor refuses.
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const auto put = retryInterrupted([&] { return ::write(fd, bytes.data(), bytes.size()); });
@@ -49,6 +49,8 @@ bool writeAll(int fd, std::string_view bytes) {
   }
   return true;
 }
+
+}  // namespace
 
 PosixConsoleIo::PosixConsoleIo()
     : inputIsConsole_(::isatty(STDIN_FILENO) == 1),

@@ -78,8 +78,4 @@ class PosixConsoleIo : public ConsoleIo {
   bool restored_ = false;
 };
 
-// Writes all the bytes, going on after partial writes and interruptions; false when the
-// descriptor refuses.
-bool writeAll(int fd, std::string_view bytes);
-
 }  // namespace kelpra

@@ -30,13 +30,6 @@ using Row = std::vector<Cell>;
 // two.
 std::vector<Cell> cellsOf(std::string_view text, const CharacterSet& charset);
 
-// True when a character of `columns` columns, written with the cursor at `column` (W + 1 is
-// the pending-wrap state), goes to column 1 of the next row: in the pending-wrap state, and
-// for a wide character in the last column, which stays as it is.
-inline bool wrapsBefore(int column, int columns, int width) {
-  return column > width || column + columns - 1 > width;
-}
-
 // The text bytes of the cells, for tests and checks.
 std::string textOf(const Row& row);
 

@@ -71,7 +71,7 @@ TEST(ConsoleOutOfMemory, ANewSizeThatCannotBeShownLeavesTheModelAsItWas) {
     io.beforeRead = [&] {
       ++reads;
       if (reads == 4) {
-        before = rowsOf(console.display());
+        before = rowsOf(*console.screen());
         gAllocationsBeforeFailure = failing;
       } else if (reads == 5 && gAllocationsBeforeFailure.exchange(-1) >= 0) {
         resizedAtLast = true;
@@ -86,18 +86,18 @@ TEST(ConsoleOutOfMemory, ANewSizeThatCannotBeShownLeavesTheModelAsItWas) {
     gAllocationsBeforeFailure = -1;
     ASSERT_EQ(failed, !resizedAtLast);
     if (resizedAtLast) {
-      EXPECT_EQ(console.display().width(), 200);
-      EXPECT_EQ(console.display().rows(), 60);
+      EXPECT_EQ(console.screen()->width(), 200);
+      EXPECT_EQ(console.screen()->rows(), 60);
       break;
     }
     // The model as it was, and a console that can still write the report.
-    EXPECT_EQ(console.display().width(), 30);
-    EXPECT_EQ(console.display().rows(), 6);
-    EXPECT_EQ(rowsOf(console.display()), before);
+    EXPECT_EQ(console.screen()->width(), 30);
+    EXPECT_EQ(console.screen()->rows(), 6);
+    EXPECT_EQ(rowsOf(*console.screen()), before);
     EXPECT_EQ(console.editing(), nullptr);
     console.lineEnd();
     console.printAsIs("Out of memory in module KELPRA");
-    EXPECT_EQ(textOf(console.display().rowCells(console.display().row())).substr(0, 14),
+    EXPECT_EQ(textOf(console.screen()->rowCells(console.screen()->row())).substr(0, 14),
               "Out of memory ");
   }
   // Showing a new size takes allocations of its own, each of which failed once.

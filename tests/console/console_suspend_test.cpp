@@ -18,7 +18,7 @@ using namespace test::keys::terminal;
 using test::keys::typed;
 
 std::string trimmedRow(const Console& console, int row) {
-  std::string text = textOf(console.display().rowCells(row));
+  std::string text = textOf(console.screen()->rowCells(row));
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
@@ -28,7 +28,7 @@ struct Suspending {
   explicit Suspending(std::string input, DisplaySize size = {20, 6})
       : io(true, true, true, std::move(input), size) {
     io.onSuspend = [this] {
-      cursors.push_back({console.display().row(), console.display().column()});
+      cursors.push_back({console.screen()->row(), console.screen()->column()});
     };
     console.clearScreen();
   }

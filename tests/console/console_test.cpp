@@ -18,7 +18,7 @@ using test::keys::typed;
 namespace redirected = test::keys::redirected;
 
 std::string trimmedRow(const Console& console, int row) {
-  std::string text = textOf(console.display().rowCells(row));
+  std::string text = textOf(console.screen()->rowCells(row));
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
@@ -26,7 +26,7 @@ std::string trimmedRow(const Console& console, int row) {
 // A row of the display as its glyphs show it, without trailing blanks.
 std::string glyphRow(const Console& console, int row) {
   std::string glyphs;
-  for (const Cell& cell : console.display().rowCells(row)) glyphs += cell.glyph;
+  for (const Cell& cell : console.screen()->rowCells(row)) glyphs += cell.glyph;
   while (!glyphs.empty() && glyphs.back() == ' ') glyphs.pop_back();
   return glyphs;
 }
@@ -138,7 +138,7 @@ TEST(ConsoleChannels, WhereThePromptTheEchoAndTheReplyGo) {
       EXPECT_EQ(io.output, "Q? xz\r\n") << label;
     }
     // A line end on the display after Enter whenever the echo is there.
-    EXPECT_EQ(console.display().row(), c.echoOnDisplay ? 2 : 1) << label;
+    EXPECT_EQ(console.screen()->row(), c.echoOnDisplay ? 2 : 1) << label;
   }
 }
 
@@ -163,8 +163,8 @@ TEST(ConsoleChannels, ARedirectedInputEditsBytesAndIsEchoedInCharacters) {
 TEST(ConsoleDisplay, ALineOfExactlyTheWidthLeavesNoEmptyRow) {
   AtTerminal t;
   t.console.printLine(std::string(80, 'w'));
-  EXPECT_EQ(t.console.display().row(), 2);
-  EXPECT_EQ(t.console.display().column(), 1);
+  EXPECT_EQ(t.console.screen()->row(), 2);
+  EXPECT_EQ(t.console.screen()->column(), 1);
   t.console.printText("ab");
   t.console.printText(std::string(79, 'c'));  // does not fit behind "ab": a new row
   EXPECT_EQ(trimmedRow(t.console, 2), "ab");
@@ -204,7 +204,7 @@ TEST(ConsoleDisplay, AReplyAfterAPromptAtTheRightEdgeStartsOnTheNextRow) {
   EXPECT_EQ(t.console.askLine("12345678"), "abc");
   EXPECT_EQ(trimmedRow(t.console, 1), "12345678?");
   EXPECT_EQ(trimmedRow(t.console, 2), "abc");
-  EXPECT_EQ(t.console.display().row(), 3);
+  EXPECT_EQ(t.console.screen()->row(), 3);
 }
 
 TEST(ConsoleDisplay, EditingRedrawsAndBlanksWhatIsLeftOver) {
@@ -223,14 +223,14 @@ TEST(ConsoleDisplay, ALongReplyWrapsAndScrollsTheTextArea) {
   EXPECT_EQ(trimmedRow(t.console, 2), "rrrrrrrrrr");
   EXPECT_EQ(trimmedRow(t.console, 3), "rrrrrrrr");
   EXPECT_EQ(trimmedRow(t.console, 4), "");
-  EXPECT_EQ(t.console.display().row(), 4);
+  EXPECT_EQ(t.console.screen()->row(), 4);
   EXPECT_EQ(trimmedRow(t.console, 5), "");
 }
 
 TEST(ConsoleDisplay, BreakLeavesTheCursorBehindTheReply) {
   AtTerminal t(typed("AB", kHome, kCtrlC));
   EXPECT_THROW(t.console.askLine("Q"), RunBreak);
-  EXPECT_EQ(t.console.display().column(), 6);
+  EXPECT_EQ(t.console.screen()->column(), 6);
   t.console.printAsIs("*Break*");
   EXPECT_EQ(trimmedRow(t.console, 1), "Q? AB*Break*");
 }

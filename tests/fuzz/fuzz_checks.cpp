@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "converter/detokeniser.h"
-#include "converter/keyword_table.h"
-#include "converter/vz_image.h"
 #include "console/console.h"
 #include "console/input/key_decoder.h"
 #include "console/input/line_editor.h"
 #include "console/input/reply_parser.h"
 #include "console/text/utf8.h"
+#include "converter/detokeniser.h"
+#include "converter/keyword_table.h"
+#include "converter/vz_image.h"
 #include "core/failure_table.h"
+#include "tests/support/laid_out_line.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/scripted_console_io.h"
 
@@ -272,7 +273,7 @@ std::vector<std::string> glyphsOf(const Row& row) {
 // The screen shows what the model holds; the last row is blank; the cursor stands where the
 // model has it, within the text area.
 void checkScreen(const Console& console, const ScreenOracle& oracle) {
-  const DisplayModel& model = console.display();
+  const DisplayModel& model = *console.screen();
   require(model.row() >= 1 && model.row() <= model.textRows(), "the cursor's row");
   require(model.column() >= 1 && model.column() <= model.width() + 1, "the cursor's column");
   for (int row = 1; row <= model.rows(); ++row) {
@@ -294,69 +295,6 @@ void checkScreen(const Console& console, const ScreenOracle& oracle) {
           "the cursor stands where the model has it");
 }
 
-// The question's line laid out at a width, as a reader of the screen expects it: the rows of
-// the question and the reply (each cell's glyph, in the display's characters), and the cell
-// where the cursor shows for the edit position.
-struct LaidLine {
-  std::vector<std::vector<std::string>> rows;
-  int cursorRow = 0;
-  int cursorColumn = 1;
-};
-
-LaidLine layOut(const std::string& question, const std::string& reply, std::size_t position,
-                int width, int textRows, const CharacterSet& charset) {
-  LaidLine laid;
-  const auto blankRow = [&] {
-    return std::vector<std::string>(static_cast<std::size_t>(width), " ");
-  };
-  laid.rows.push_back(blankRow());
-  int row = 0;
-  int column = 1;
-  // Where the last character stands: the emulator shows a pending wrap there.
-  int lastColumn = 1;
-  bool placed = false;
-  const auto put = [&](const std::string& text, std::size_t cursorByte) {
-    for (std::size_t at = 0; at < text.size();) {
-      const TextUnit unit = charset.unitAt(text, at);
-      const bool noRoom = unit.columns == 2 && width < 2;
-      const int columns = noRoom ? 1 : unit.columns;
-      if (column + columns - 1 > width) {
-        ++row;
-        column = 1;
-        laid.rows.push_back(blankRow());
-      }
-      // The cursor stands on the character that holds the edit position.
-      if (!placed && cursorByte < at + unit.size) {
-        laid.cursorRow = row;
-        laid.cursorColumn = column;
-        placed = true;
-      }
-      std::string glyph;
-      charset.appendGlyph(glyph, text.substr(at, unit.size));
-      laid.rows[row][column - 1] = noRoom ? "?" : held(glyph);
-      if (columns == 2) laid.rows[row][column] = "";
-      lastColumn = column;
-      column += columns;
-      at += unit.size;
-    }
-  };
-  put(question, std::string::npos);
-  put(reply, position);
-  if (!placed) {
-    laid.cursorRow = row;
-    laid.cursorColumn = column;
-    // Behind a full row the cursor shows on the next row; with one text row it stays in the
-    // pending wrap, shown on the last character.
-    if (column > width && textRows > 1) {
-      laid.cursorRow = row + 1;
-      laid.cursorColumn = 1;
-    } else if (column > width) {
-      laid.cursorColumn = lastColumn;
-    }
-  }
-  return laid;
-}
-
 // While a key is awaited, the cursor is shown on the cell of the character at the edit
 // position; every row of the text area that holds part of the question's line shows it,
 // laid out afresh at the width; the rows above the cursor show as much of the line as fits,
@@ -366,18 +304,18 @@ void checkEcho(const LineEditor& editor, const std::string& question, const Disp
   require(oracle.cursorVisible(), "the cursor shows while a key is awaited");
   const int width = model.width();
   const int textRows = model.textRows();
-  const LaidLine laid =
-      layOut(question, editor.reply(), editor.position(), width, textRows, model.charset());
+  const test::LaidOutCells laid = test::layOutCells(question, editor.reply(), editor.position(),
+                                                    width, textRows, model.charset());
   const auto [cursorRow, cursorColumn] = oracle.cursor();
   require(cursorColumn == laid.cursorColumn, "the cursor stands on the edit position");
   // The screen row of the line's first row.
   const int first = cursorRow - laid.cursorRow;
-  const int rows = std::max(static_cast<int>(laid.rows.size()), laid.cursorRow + 1);
+  const int rows = static_cast<int>(laid.rows.size());
   for (int row = std::max(1, first); row <= textRows && row - first < rows; ++row) {
-    const auto index = static_cast<std::size_t>(row - first);
-    const std::vector<std::string> expected =
-        index < laid.rows.size() ? laid.rows[index]
-                                 : std::vector<std::string>(static_cast<std::size_t>(width), " ");
+    std::vector<std::string> expected;
+    for (const std::string& glyph : laid.rows[static_cast<std::size_t>(row - first)]) {
+      expected.push_back(held(glyph));
+    }
     require(oracle.row(row, width) == expected, "the screen shows the question and the reply");
   }
   const int lastRow = first + rows - 1;
@@ -440,7 +378,7 @@ void checkLineEditor(const std::uint8_t* data, std::size_t size) {
     oracle.follow(io);
     checkScreen(console, oracle);
     if (echoes && console.editing() != nullptr)
-      checkEcho(*console.editing(), toTerminal ? "Q? " : "", console.display(), oracle);
+      checkEcho(*console.editing(), toTerminal ? "Q? " : "", *console.screen(), oracle);
   };
   io.beforeRead = check;
   console.clearScreen();

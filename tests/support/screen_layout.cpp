@@ -4,57 +4,20 @@
 #include <sstream>
 
 #include "console/text/character_set.h"
+#include "tests/support/laid_out_line.h"
 #include "tests/support/scripted_console_io.h"
 
 namespace kelpra::test {
 
 LaidOutLine layOutLine(std::string_view question, std::string_view reply, std::size_t position,
                        int width, int textRows) {
-  const CharacterSet charset(true, testCharacterWidth);
-  LaidOutLine laid{{""}, 0, 1};
-  int column = 1;
-  int lastColumn = 1;
-  bool placed = false;
-  const auto put = [&](std::string_view text, std::size_t cursorByte) {
-    for (std::size_t at = 0; at < text.size();) {
-      const TextUnit unit = charset.unitAt(text, at);
-      const int columns = unit.columns == 2 && width < 2 ? 1 : unit.columns;
-      if (column + columns - 1 > width) {
-        laid.rows.emplace_back();
-        column = 1;
-      }
-      if (!placed && cursorByte < at + unit.size) {
-        laid.cursorRow = static_cast<int>(laid.rows.size()) - 1;
-        laid.cursorColumn = column;
-        placed = true;
-      }
-      // Characters follow each other without a gap within a row.
-      std::string& row = laid.rows.back();
-      if (columns < unit.columns) {
-        row += '?';
-      } else {
-        charset.appendGlyph(row, text.substr(at, unit.size));
-      }
-      lastColumn = column;
-      column += columns;
-      at += unit.size;
-    }
-  };
-  put(question, std::string::npos);
-  put(reply, position);
-  if (!placed) {
-    laid.cursorRow = static_cast<int>(laid.rows.size()) - 1;
-    laid.cursorColumn = column;
-    if (column > width && textRows > 1) {
-      laid.rows.emplace_back();
-      ++laid.cursorRow;
-      laid.cursorColumn = 1;
-    } else if (column > width) {
-      laid.cursorColumn = lastColumn;
-    }
-  }
-  for (auto& row : laid.rows) {
-    while (!row.empty() && row.back() == ' ') row.pop_back();
+  const LaidOutCells cells = layOutCells(question, reply, position, width, textRows,
+                                         CharacterSet(true, testCharacterWidth));
+  LaidOutLine laid{{}, cells.cursorRow, cells.cursorColumn};
+  for (const auto& row : cells.rows) {
+    std::string& text = laid.rows.emplace_back();
+    for (const std::string& glyph : row) text += glyph;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
   }
   return laid;
 }

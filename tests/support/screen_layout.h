@@ -18,12 +18,8 @@ struct LaidOutLine {
   int cursorColumn = 1;
 };
 
-// The question and then the reply, each in the characters of a UTF-8 display (with the widths
-// of testCharacterWidth), from column 1 of rows `width` columns wide; a character that does
-// not fit into the rest of a row starts the next. The cursor shows on the character of the
-// reply that holds byte `position`; behind the reply's last character it shows on the next
-// row when that one is full, or, with one text row, on that last character (the pending
-// wrap).
+// The question and then the reply laid out (see layOutCells) in the characters of a UTF-8
+// display with the widths of testCharacterWidth.
 LaidOutLine layOutLine(std::string_view question, std::string_view reply, std::size_t position,
                        int width, int textRows);
 

@@ -26,7 +26,7 @@ std::vector<std::string> rowsOf(const DisplayModel& display) {
 }
 
 DisplayModel cleared(int width, int rows, std::string& out) {
-  DisplayModel display(width, rows, kUtf8, false);
+  DisplayModel display(width, rows, kUtf8);
   display.clear(out);
   return display;
 }
@@ -79,7 +79,7 @@ TEST(DisplayModel, ATextAreaOfOneRow) {
 
 TEST(DisplayModel, GlyphsForBytesAndCharactersOfUtf8) {
   std::string out;
-  DisplayModel display(80, 3, kUtf8, false);
+  DisplayModel display(80, 3, kUtf8);
   // 0x9B would be a C1 control introducer if sent raw, 127 the delete control.
   display.write("\x80\xdb\x9b\x7f", out);
   EXPECT_EQ(out, "\xc3\x87\xe2\x96\x88\xc2\xa2\xe2\x8c\x82");
@@ -88,7 +88,7 @@ TEST(DisplayModel, GlyphsForBytesAndCharactersOfUtf8) {
   // é and 中 as themselves; C2 9B is valid UTF-8 of a control, so its bytes are glyphs.
   EXPECT_EQ(out, "\xc3\xa9\xe4\xb8\xad\xe2\x94\xac\xc2\xa2");
   EXPECT_EQ(display.column(), 1 + 4 + 1 + 2 + 2);
-  DisplayModel plain(80, 3, CharacterSet(), false);
+  DisplayModel plain(80, 3, CharacterSet());
   out.clear();
   plain.write("\x9b\x1b", out);
   EXPECT_EQ(out, "??");
@@ -258,18 +258,86 @@ TEST(DisplayModel, HomeInAReplyTallerThanTheTextArea) {
   EXPECT_EQ(display.column(), 4);
 }
 
-TEST(DisplayModel, ATeletypeGetsCharactersAndLineEndsOnly) {
+// The reply in the display's characters, whatever its keys came from, and the cursor shown on
+// the character that holds the edit position.
+TEST(DisplayModel, AReplyInTheDisplaysCharactersWithTheCursorOnItsCharacter) {
+  const struct {
+    const char* what;
+    std::string reply;
+    std::size_t position;
+    std::vector<std::string> glyphs;
+    int column;
+  } cases[] = {
+      {"empty", "", 0, {}, 4},
+      {"at the end", "ab", 2, {"a", "b"}, 6},
+      {"inside", "ab", 1, {"a", "b"}, 5},
+      {"a character of two bytes", "\xc3\xa9x", 2, {"\xc3\xa9", "x"}, 5},
+      {"the edit position inside a character", "\xc3\xa9x", 1, {"\xc3\xa9", "x"}, 4},
+      {"a byte that forms no character", "\xc3x", 1, {"\xe2\x94\x9c", "x"}, 5},
+      {"a combining mark with its letter", "e\xcc\x81!", 1, {"e\xcc\x81", "!"}, 4},
+      {"a wide character", "a\xe4\xb8\xad", 4, {"a", "\xe4\xb8\xad", ""}, 7},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    DisplayModel display = cleared(20, 3, out);
+    display.write("Q? ", out);
+    display.beginReply("Q? ");
+    out.clear();
+    display.showReply({c.reply, c.position}, out);
+    std::vector<std::string> glyphs;
+    for (const Cell& cell : display.rowCells(1)) glyphs.push_back(cell.glyph);
+    glyphs.erase(glyphs.begin(), glyphs.begin() + 3);
+    glyphs.resize(c.glyphs.size());
+    EXPECT_EQ(glyphs, c.glyphs) << c.what;
+    EXPECT_EQ(display.column(), c.column) << c.what;
+    // Hidden while it moves, shown once it stands on the edit position.
+    EXPECT_EQ(out.substr(0, 6), "\x1b[?25l") << c.what;
+    EXPECT_EQ(out.substr(out.size() - 6), "\x1b[?25h") << c.what;
+  }
+}
+
+// After the edit, the whole reply with the cursor hidden behind it; output goes on there.
+TEST(DisplayModel, TheWholeReplyLeavesTheCursorBehindIt) {
   std::string out;
-  DisplayModel display(5, 3, kUtf8, true);
-  display.clear(out);
-  display.write("abcdefg\n\xc3\xa9", out);
-  display.backspace(1, out);
-  EXPECT_EQ(out, "abcdefg\r\n\xc3\xa9\b");
-  EXPECT_EQ(display.column(), 1);
-  display.reshape(3, 2);
+  DisplayModel display = cleared(10, 4, out);
+  display.write("Q? ", out);
+  display.beginReply("Q? ");
+  display.showReply({"abcdefgh", 2}, out);
+  EXPECT_EQ(display.row(), 1);
+  EXPECT_EQ(display.column(), 6);
   out.clear();
-  display.repaint(out);
-  EXPECT_EQ(out, "");
+  display.showWholeReply("abcdefgh", out);
+  EXPECT_EQ(out, "\x1b[?25l\x1b[2;2H");
+  EXPECT_EQ(display.row(), 2);
+  EXPECT_EQ(display.column(), 2);
+  display.write("!", out);
+  EXPECT_EQ(trimmed(display, 2), "h!");
+}
+
+// A new size, or a continue: every row shown afresh, and the cursor back on the edit position
+// of the reply; when memory runs out on the way, the model stays as it was.
+TEST(DisplayModel, ShownAfreshWithTheReplyBeingEdited) {
+  std::string out;
+  DisplayModel display = cleared(10, 4, out);
+  display.write("Q? ", out);
+  display.beginReply("Q? ");
+  display.showReply({"abcdefgh", 2}, out);
+  // A stop shows the whole reply first.
+  display.showWholeReply("abcdefgh", out);
+  out.clear();
+  display.showAfresh(DisplaySize{20, 3}, true, EditedReply{"abcdefgh", 2}, out);
+  EXPECT_EQ(rowsOf(display), (std::vector<std::string>{"Q? abcdefgh", ""}));
+  EXPECT_EQ(display.column(), 6);
+  EXPECT_EQ(out.substr(0, 6), "\x1b[?25l");
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(out.substr(out.size() - 6), "\x1b[?25h");
+  // A size that cannot be asked: the same size, shown afresh.
+  out.clear();
+  display.showAfresh(std::nullopt, false, std::nullopt, out);
+  EXPECT_EQ(display.width(), 20);
+  EXPECT_EQ(display.rows(), 3);
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[?25h"), std::string::npos);
 }
 
 }  // namespace
