@@ -61,8 +61,12 @@ const OpenFile* FileTable::openFile(std::uint64_t id) const {
 }
 
 bool FileTable::isStandardStream(const ResolvedName& name) const {
-  return name.file && std::find(standardStreams_.begin(), standardStreams_.end(),
-                                name.file->identity) != standardStreams_.end();
+  return name.file && isStandardStream(name.file->identity);
+}
+
+bool FileTable::isStandardStream(const FileIdentity& identity) const {
+  return std::find(standardStreams_.begin(), standardStreams_.end(), identity) !=
+         standardStreams_.end();
 }
 
 void FileTable::closeSilently(std::uint64_t id) {
@@ -111,9 +115,7 @@ ByteFile FileTable::openEmptied(const ResolvedName& name, CallSite site) {
   const FileSystem::Handle handle = opened.value;
   const FileStatus status = checkOpened(handle, name, site);
   int failure = 0;
-  const bool stream = std::find(standardStreams_.begin(), standardStreams_.end(),
-                                status.identity) != standardStreams_.end();
-  if (isOpen(status.identity) || stream) {
+  if (isOpen(status.identity) || isStandardStream(status.identity)) {
     failure = kFileAlreadyOpen;
   } else if (fileSystem_.lockForWriting(handle) == EWOULDBLOCK) {
     // Another run is writing it. A file system without locks takes none and goes on.

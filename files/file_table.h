@@ -71,6 +71,7 @@ class FileTable {
   // Takes the file out of the table and closes its handle; raises when the close fails.
   void closeEntry(Entry entry, const CallSite& site);
   bool isOpen(const FileIdentity& identity) const;
+  bool isStandardStream(const FileIdentity& identity) const;
 
   FileSystem& fileSystem_;
   std::vector<FileIdentity> standardStreams_;
