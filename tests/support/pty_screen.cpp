@@ -17,8 +17,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "console/text/utf8.h"
-
 namespace kelpra::test {
 
 namespace {}  // namespace
@@ -156,6 +154,30 @@ void PtyScreen::settle(int milliseconds) {
   while (std::chrono::steady_clock::now() < deadline) feed(10);
 }
 
+namespace {
+
+// The UTF-8 encoding of a code point that the emulator read back; the screen's reader keeps
+// an encoder of its own, so that it needs nothing of the program it watches.
+void appendEncoded(std::string& out, char32_t codePoint) {
+  if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    out += static_cast<char>(0xC0 | (codePoint >> 6));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    out += static_cast<char>(0xE0 | (codePoint >> 12));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (codePoint >> 18));
+    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+}
+
+}  // namespace
+
 std::string PtyScreen::row(int row) const {
   std::string text;
   for (int column = 0; column < columns_; ++column) {
@@ -166,7 +188,7 @@ std::string PtyScreen::row(int row) const {
     if (cell.chars[0] == 0) text += ' ';
     // A character with the characters of width 0 that joined it.
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-      appendUtf8(text, static_cast<char32_t>(cell.chars[i]));
+      appendEncoded(text, static_cast<char32_t>(cell.chars[i]));
     }
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
