@@ -160,8 +160,22 @@ bool PtyScreen::drain() {
   const std::string title = "kelpra-test-drain-" + std::to_string(++drains_);
   const std::string mark = "\033]2;" + title + "\007";
   const std::size_t from = written_.size();
-  print(mark);
-  const bool drained = waitUntil([&] { return title_ == title; });
+  // A descriptor of its own that does not wait: while the terminal has no room for the mark,
+  // the output before it is read, which makes the room.
+  char name[64];
+  if (::ptsname_r(master_, name, sizeof name) != 0) return false;
+  const int writer = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  if (writer < 0) return false;
+  std::string_view left = mark;
+  const bool drained = waitUntil([&] {
+    while (!left.empty()) {
+      const ssize_t put = ::write(writer, left.data(), left.size());
+      if (put <= 0) return false;
+      left.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return title_ == title;
+  });
+  ::close(writer);
   // The mark is none of the program's output.
   const std::size_t at = written_.find(mark, from);
   if (at != std::string::npos) written_.erase(at, mark.size());
