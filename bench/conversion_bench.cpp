@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
       peak = std::max(peak, run.peakKilobytes);
     }
     const double ratio = median(ratios);
-    std::printf("%8s %9zu %9zu %11.3f %11.3f %7.2f %6.1f %10ld %s\n", measure.what,
+    std::printf("%8s %9zu %9zu %11.3f %11.3f %7.2f %6.2f %10ld %s\n", measure.what,
                 input.transfers().size() + 1, output.transfers().size() + 1,
                 median(programTimes) * 1e3, median(floorTimes) * 1e3, ratio, measure.goal, peak,
                 ratio <= measure.goal ? "" : "(over the goal)");
@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
   // The archive, converted where it lies.
   constexpr std::size_t kArchiveFiles = 1000;
   constexpr int kArchivePairs = 7;
-  constexpr double kArchiveGoal = 1.5;
+  constexpr double kArchiveGoal = 1.25;
   const std::string archiveDirectory = directory + "/archive";
   std::filesystem::create_directory(archiveDirectory);
   const auto archive = makeArchive(kArchiveFiles);
@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
   const double archiveRatio = median(archiveRatios);
   std::printf("\n%8s %9s %11s %11s %7s %6s\n", "archive", "files", "program ms", "floor ms",
               "ratio", "goal");
-  std::printf("%8s %9zu %11.1f %11.1f %7.2f %6.1f %s\n", "", archive.size(),
+  std::printf("%8s %9zu %11.1f %11.1f %7.2f %6.2f %s\n", "", archive.size(),
               median(programLoops) * 1e3, median(floorLoops) * 1e3, archiveRatio, kArchiveGoal,
               archiveRatio <= kArchiveGoal ? "" : "(over the goal)");
   std::printf(

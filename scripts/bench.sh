@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the program as `make` does and runs the conversion benchmark against it, then the
-# measure of its memory on a small and a huge screen.
+# Builds the program as `make` does, in the same tree (build), with the benchmark beside it,
+# and runs the conversion benchmark against it, then the measure of its memory on a small and
+# a huge screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/cmake_generator.sh
-[ -f build-bench/CMakeCache.txt ] || cmake --preset bench >/dev/null
+[ -f build/CMakeCache.txt ] || cmake --preset default >/dev/null
 cmake --build --preset bench --parallel
-build-bench/bench/kelpra_bench build-bench/kelpra build-bench/bench/copy_floor \
-  build-bench/bench/measured_run
-build-bench/bench/screen_memory build-bench/kelpra
+build/bench/kelpra_bench build/kelpra build/bench/copy_floor \
+  build/bench/measured_run
+build/bench/screen_memory build/kelpra

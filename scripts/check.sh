@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/cmake_generator.sh
 if [ ! -f build-test/CMakeCache.txt ]; then
-  bash scripts/test_packages.sh
+  bash scripts/test_packages.sh check
   cmake --preset test >/dev/null
 fi
 cmake --build --preset test --parallel

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/cmake_generator.sh
-bash scripts/test_packages.sh
+bash scripts/test_packages.sh test
 
 jobs=$(nproc)
 status=0

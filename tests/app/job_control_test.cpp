@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -52,19 +53,27 @@ class JobControlTest : public ::testing::Test {
     return screen_->waitUntil([&] { return screen_->row(1) == "$"; }) && shell("stty -g > before");
   }
 
-  // Types the command line into the shell and waits until it is done: a mark that the shell
-  // echoes afterwards stands on a row of its own (the line as typed holds it quoted), and
-  // the next prompt below it, on the last row that holds something.
+  // Types the command line into the shell once it shows its prompt, and waits until the line
+  // is done: a mark that the shell echoes afterwards stands on a row of its own (the line as
+  // typed holds it quoted), and the next prompt below it, on the last row that holds
+  // something. A line typed before the prompt would be echoed by the terminal ahead of it
+  // (dash leaves the echo to the terminal), and the mark would share the prompt's row.
   bool shell(const std::string& line) {
+    if (!screen_->waitUntil([&] { return screen_->row(lastRow()) == "$"; })) return false;
     const std::string mark = "@@" + std::to_string(++marks_);
     const bool background = !line.empty() && line.back() == '&';
     screen_->type(line + (background ? " " : "; ") + "echo '@@'" + mark.substr(2) + "\r");
     return screen_->waitUntil([&] {
-      int last = screen_->rows();
-      while (last > 1 && screen_->row(last).empty()) --last;
+      const int last = lastRow();
       const int row = rowOf(mark);
       return row > 0 && row < last && screen_->row(last) == "$";
     });
+  }
+  // The last row that holds something, or 1.
+  int lastRow() const {
+    int last = screen_->rows();
+    while (last > 1 && screen_->row(last).empty()) --last;
+    return last;
   }
   // The row that reads exactly the text, or 0.
   int rowOf(const std::string& text) const {
@@ -79,6 +88,25 @@ class JobControlTest : public ::testing::Test {
     return screen_->waitForText(kFirstPrompt);
   }
   pid_t programPid() const { return static_cast<pid_t>(std::stol(readFile(dir_ / "pid"))); }
+  // True when the process stops (its state as the system gives it) and the shell, asked with
+  // `jobs -l`, then lists it with the text. The shell learns of the stop from a signal of its
+  // own, so it is asked again until it has.
+  bool listedAsStopped(pid_t pid, const std::string& text) {
+    if (!screen_->waitUntil([&] { return processState(pid) == 'T'; })) return false;
+    for (int asked = 0; asked < 20; ++asked) {
+      if (!shell("jobs -l")) return false;
+      if (screen_->waitForText(text, 0)) return true;
+    }
+    return false;
+  }
+  // The process's state letter from /proc ('T' when stopped), or 0 when it is gone.
+  static char processState(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const std::size_t end = stat.rfind(") ");
+    return end == std::string::npos || end + 2 >= stat.size() ? 0 : stat[end + 2];
+  }
   // True when the process is gone (ended and collected by the shell) within the time.
   bool gone(pid_t pid, int milliseconds = 5000) {
     return screen_->waitUntil([&] { return ::kill(pid, 0) != 0; }, milliseconds);
@@ -86,10 +114,10 @@ class JobControlTest : public ::testing::Test {
   // The terminal as the shell had it before the program: its settings, the cursor shown and
   // the whole screen scrolling, the last row included.
   void expectTerminalPutBack() {
-    ASSERT_TRUE(shell("stty -g > after"));
-    EXPECT_EQ(readFile(dir_ / "after"), readFile(dir_ / "before"));
+    ASSERT_TRUE(shell("stty -g > after")) << describe();
+    EXPECT_EQ(readFile(dir_ / "after"), readFile(dir_ / "before")) << describe();
     EXPECT_TRUE(screen_->cursorVisible());
-    ASSERT_TRUE(shell("seq 1 40"));
+    ASSERT_TRUE(shell("seq 1 40")) << describe();
     EXPECT_EQ(screen_->row(screen_->rows()), "$") << describe();
   }
   // The exit status of the job that ended last.
@@ -147,7 +175,8 @@ TEST_F(JobControlTest, CtrlZInTheKeyWaitSuspendsTheRunToo) {
     ASSERT_TRUE(startProgram());
     screen_->type("GAME.VZ\rmissing/GAME.BAS\r");
     ASSERT_TRUE(screen_->waitForText(kKeyWait));
-    screen_->settle(500);  // past the pause, which drops the keys typed during it
+    // Past the pause, which drops the keys typed during it.
+    ASSERT_TRUE(screen_->waitForKeyRead(programPid())) << describe();
     screen_->type(kCtrlZ);
     ASSERT_TRUE(screen_->waitForText("Stopped")) << describe();
     expectTerminalPutBack();
@@ -180,7 +209,7 @@ TEST_F(JobControlTest, AStopSignalFromOutsideSuspendsTheRunAsCtrlZDoes) {
     // The interrupt key still breaks the run.
     screen_->type(kCtrlC);
     ASSERT_TRUE(screen_->waitForText(kKeyWait));
-    screen_->settle(500);
+    ASSERT_TRUE(screen_->waitForKeyRead(programPid())) << describe();
     screen_->type(" ");
     ASSERT_TRUE(screen_->waitUntil([&] { return rowOf("$") > 0; })) << describe();
     EXPECT_EQ(lastStatus(), "130");
@@ -198,8 +227,7 @@ TEST_F(JobControlTest, BgAfterCtrlZStopsTheRunAgainForTheTerminal) {
   screen_->type(kCtrlZ);
   ASSERT_TRUE(screen_->waitForText("Stopped")) << describe();
   ASSERT_TRUE(shell("clear; bg"));
-  ASSERT_TRUE(shell("sleep 0.3; jobs -l"));
-  EXPECT_TRUE(screen_->waitForText("Stopped (tty output)")) << describe();
+  EXPECT_TRUE(listedAsStopped(programPid(), "Stopped (tty output)")) << describe();
   EXPECT_FALSE(screen_->waitForText(kFirstPrompt, 200)) << describe();
   screen_->type("fg\r");
   ASSERT_TRUE(screen_->waitUntil([&] {
@@ -218,8 +246,7 @@ TEST_F(JobControlTest, KillEndsARunStartedInTheBackground) {
   ASSERT_TRUE(startShell("/bin/bash"));
   ASSERT_TRUE(shell("'" + test::kelpraBinary() + "' & echo $! > pid"));
   const pid_t pid = programPid();
-  ASSERT_TRUE(shell("sleep 0.3; jobs -l"));
-  ASSERT_TRUE(screen_->waitForText("Stopped (tty output)")) << describe();
+  ASSERT_TRUE(listedAsStopped(pid, "Stopped (tty output)")) << describe();
   ASSERT_TRUE(shell("kill %1"));
   EXPECT_TRUE(gone(pid)) << describe();
   EXPECT_FALSE(screen_->waitForText("This program will convert", 200)) << describe();

@@ -108,7 +108,7 @@ TEST(PromptSignals, SigintAtAPromptIsABreak) {
     if (!redirected) {
       ASSERT_TRUE(run.screen().waitForText(kKeyWait));
       EXPECT_EQ(run.screen().row(4), std::string(kFirstPrompt) + "AB*Break*");
-      run.screen().settle(500);
+      ASSERT_TRUE(run.screen().waitForKeyRead());
       run.screen().type(" ");
     }
     EXPECT_EQ(run.screen().waitForExit(), 130);

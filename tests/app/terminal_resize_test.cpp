@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,11 @@ const InViewCase kInViewCases[] = {
     {"SecondPromptWidth27", 24, 27, true, {"x", "yz"}},
     {"SecondPromptTallReplyCleared", 6, 27, true, {kTall, kEscape, "Q"}},
 };
+
+// A case in a failure message: its name and window, not its bytes.
+void PrintTo(const InViewCase& c, std::ostream* out) {
+  *out << c.name << " (" << c.rows << " by " << c.columns << ")";
+}
 
 class ReplyInView : public ::testing::TestWithParam<InViewCase> {};
 

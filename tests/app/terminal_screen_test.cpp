@@ -101,7 +101,7 @@ TEST_F(TerminalTest, TheFailureScreenAndTheKeyWait) {
   EXPECT_EQ(screen.row(9).substr(0, 45), "Path not found in module KELPRA   at address ");
   EXPECT_EQ(screen.row(10), "");
   EXPECT_EQ(screen.row(11), kKeyWait);
-  screen.settle(700);
+  ASSERT_TRUE(screen.waitForKeyRead()) << describe(screen);
   screen.type(kLeft);  // a key with a sequence of its own counts once
   EXPECT_EQ(screen.waitForExit(), 2);
   EXPECT_EQ(screen.cursor(), std::make_pair(12, 1));
@@ -113,7 +113,7 @@ TEST_F(TerminalTest, KeysTypedDuringThePauseDoNotAnswerTheKeyWait) {
   ASSERT_TRUE(screen.waitForText(kFirstPrompt));
   screen.type("missing/GAME.VZ\rGAME.BAS\rxyz");
   ASSERT_TRUE(screen.waitForText(kKeyWait));
-  screen.settle(500);
+  ASSERT_TRUE(screen.waitForKeyRead()) << describe(screen);
   EXPECT_EQ(screen.waitForExit(300), -1);  // still waiting
   screen.type("k");
   EXPECT_EQ(screen.waitForExit(), 2);
@@ -128,7 +128,7 @@ TEST_F(TerminalTest, TheBreakScreen) {
   ASSERT_TRUE(screen.waitForText(kKeyWait));
   EXPECT_EQ(screen.row(4), std::string(kFirstPrompt) + "AB*Break*");
   EXPECT_EQ(screen.row(5), kKeyWait);
-  screen.settle(700);
+  ASSERT_TRUE(screen.waitForKeyRead()) << describe(screen);
   screen.type(kCtrlC);  // any key counts, Ctrl-C included
   EXPECT_EQ(screen.waitForExit(), 130);
 }
@@ -139,7 +139,7 @@ TEST_F(TerminalTest, CtrlCTypedBeforeAPromptEndsTheRunThere) {
   screen.type(typed("GAME.VZ", kEnter, kCtrlC, "typed later"));
   ASSERT_TRUE(screen.waitForText(kKeyWait));
   EXPECT_EQ(screen.row(7), std::string(kSecondPrompt) + "*Break*");
-  screen.settle(700);
+  ASSERT_TRUE(screen.waitForKeyRead()) << describe(screen);
   screen.type(" ");
   EXPECT_EQ(screen.waitForExit(), 130);
   EXPECT_FALSE(test::fileExists(dir_ / "GAME.VZ"));
@@ -188,7 +188,7 @@ TEST_F(TerminalTest, KeyboardAtTheTerminalWithTheOutputRedirected) {
   const std::string transcript = dir_ / "transcript";
   PtyScreen screen(test::kelpraBinary(), dir_.path(), PtyOptions{24, 80, {"", transcript}});
   // The prompts go into the output only: the display shows the replies as they are typed.
-  screen.settle(200);
+  ASSERT_TRUE(screen.waitForKeyRead()) << describe(screen);
   screen.type("GAME.VZ");
   ASSERT_TRUE(screen.waitForText("GAME.VZ"));
   EXPECT_EQ(screen.row(1), "GAME.VZ");
@@ -250,18 +250,19 @@ TEST_F(TerminalTest, TheThreeEndsLeaveTheTerminalAsItWasFound) {
   for (const auto& end : ends) {
     SCOPED_TRACE(end.what);
     PtyScreen screen(test::kelpraBinary(), dir_.path());
-    ASSERT_TRUE(screen.waitForText(kFirstPrompt));
+    ASSERT_TRUE(screen.waitForText(kFirstPrompt)) << describe(screen);
     screen.type(end.keys);
     if (end.keyWait) {
-      ASSERT_TRUE(screen.waitForText(kKeyWait));
-      EXPECT_FALSE(screen.cursorVisible());
-      EXPECT_EQ(answerKeyWait(screen), end.status);
+      ASSERT_TRUE(screen.waitForText(kKeyWait)) << describe(screen);
+      ASSERT_TRUE(screen.waitForKeyRead()) << describe(screen);
+      EXPECT_FALSE(screen.cursorVisible()) << describe(screen);
+      EXPECT_EQ(answerKeyWait(screen), end.status) << describe(screen);
     } else {
-      EXPECT_EQ(screen.waitForExit(), end.status);
+      EXPECT_EQ(screen.waitForExit(), end.status) << describe(screen);
     }
     EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
-    EXPECT_TRUE(screen.cursorVisible());
-    EXPECT_TRUE(scrollsTheWholeScreen(screen));
+    EXPECT_TRUE(screen.cursorVisible()) << describe(screen);
+    EXPECT_TRUE(scrollsTheWholeScreen(screen)) << describe(screen);
   }
 }
 

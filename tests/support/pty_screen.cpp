@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,9 +16,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
-
-#include "console/text/utf8.h"
 
 namespace kelpra::test {
 
@@ -31,6 +32,9 @@ int PtyScreen::onBell(void* user) {
 int PtyScreen::onProperty(int property, void* value, void* user) {
   if (property == VTERM_PROP_CURSORVISIBLE) {
     static_cast<PtyScreen*>(user)->cursorVisible_ = static_cast<VTermValue*>(value)->boolean != 0;
+  }
+  if (property == VTERM_PROP_TITLE) {
+    static_cast<PtyScreen*>(user)->title_ = static_cast<VTermValue*>(value)->string;
   }
   return 1;
 }
@@ -151,10 +155,76 @@ bool PtyScreen::waitForText(std::string_view text, int milliseconds) {
       milliseconds);
 }
 
+bool PtyScreen::drain() {
+  // Written behind everything before it, the mark comes through the emulator after all of it.
+  const std::string title = "kelpra-test-drain-" + std::to_string(++drains_);
+  const std::string mark = "\033]2;" + title + "\007";
+  const std::size_t from = written_.size();
+  // A descriptor of its own that does not wait: while the terminal has no room for the mark,
+  // the output before it is read, which makes the room.
+  char name[64];
+  if (::ptsname_r(master_, name, sizeof name) != 0) return false;
+  const int writer = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  if (writer < 0) return false;
+  std::string_view left = mark;
+  const bool drained = waitUntil([&] {
+    while (!left.empty()) {
+      const ssize_t put = ::write(writer, left.data(), left.size());
+      if (put <= 0) return false;
+      left.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return title_ == title;
+  });
+  ::close(writer);
+  // The mark is none of the program's output.
+  const std::size_t at = written_.find(mark, from);
+  if (at != std::string::npos) written_.erase(at, mark.size());
+  return drained;
+}
+
+bool PtyScreen::waitForKeyRead(pid_t process, int milliseconds) {
+  const std::string path = "/proc/" + std::to_string(process > 0 ? process : child_) + "/syscall";
+  // The call in progress and its first argument, as the kernel gives them for a process
+  // blocked in it: "270 0x1 ..." for pselect6 on the one descriptor 0.
+  const std::string waiting = std::to_string(SYS_pselect6) + " 0x1 ";
+  return waitUntil(
+      [&] {
+        std::ifstream in(path);
+        std::string call;
+        std::getline(in, call);
+        return call.rfind(waiting, 0) == 0;
+      },
+      milliseconds);
+}
+
 void PtyScreen::settle(int milliseconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (std::chrono::steady_clock::now() < deadline) feed(10);
 }
+
+namespace {
+
+// The UTF-8 encoding of a code point that the emulator read back; the screen's reader keeps
+// an encoder of its own, so that it needs nothing of the program it watches.
+void appendEncoded(std::string& out, char32_t codePoint) {
+  if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    out += static_cast<char>(0xC0 | (codePoint >> 6));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    out += static_cast<char>(0xE0 | (codePoint >> 12));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (codePoint >> 18));
+    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+}
+
+}  // namespace
 
 std::string PtyScreen::row(int row) const {
   std::string text;
@@ -166,7 +236,7 @@ std::string PtyScreen::row(int row) const {
     if (cell.chars[0] == 0) text += ' ';
     // A character with the characters of width 0 that joined it.
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-      appendUtf8(text, static_cast<char32_t>(cell.chars[i]));
+      appendEncoded(text, static_cast<char32_t>(cell.chars[i]));
     }
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -189,7 +259,7 @@ int PtyScreen::waitForExit(int milliseconds) {
     if (std::chrono::steady_clock::now() >= deadline) return -1;
   }
   ended_ = true;
-  settle(50);
+  drain();
   if (WIFSIGNALED(status)) {
     endSignal_ = WTERMSIG(status);
     return -1;
@@ -263,18 +333,23 @@ termios PtyScreen::settings() const {
   return now;
 }
 
+std::string describe(const PtyScreen& screen) {
+  std::ostringstream text;
+  for (int row = 1; row <= screen.rows(); ++row) text << row << "|" << screen.row(row) << "|\n";
+  text << "cursor " << screen.cursor().first << "," << screen.cursor().second
+       << (screen.cursorVisible() ? " shown" : " hidden");
+  return text.str();
+}
+
 bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 int answerKeyWait(PtyScreen& screen) {
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    screen.type(" ");
-    const int status = screen.waitForExit(2000);
-    if (status != -1 || screen.endSignal() != 0) return status;
-  }
-  return -1;
+  if (!screen.waitForKeyRead()) return -1;
+  screen.type(" ");
+  return screen.waitForExit();
 }
 
 }  // namespace kelpra::test

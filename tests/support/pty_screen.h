@@ -50,6 +50,14 @@ class PtyScreen {
   bool waitForText(std::string_view text, int milliseconds = 10000);
   // Reads whatever output comes within the time.
   void settle(int milliseconds = 150);
+  // Reads all the output written to the terminal before now, whatever the machine's load;
+  // false when it does not come through in time.
+  bool drain();
+  // Waits until the process (the program unless given) waits for a key: blocked in the wait
+  // on its standard input that comes before each read of a key. A key typed then is read as
+  // typed, after whatever the program dropped before (the keys typed during the pause before
+  // the key wait). False when that does not happen in time.
+  bool waitForKeyRead(pid_t process = 0, int milliseconds = 10000);
 
   // A row, counted from 1, as UTF-8 without its trailing blanks; a character is followed by
   // those of width 0 that joined it.
@@ -63,8 +71,8 @@ class PtyScreen {
   // Every byte that the program wrote to the terminal.
   const std::string& written() const { return written_; }
 
-  // Waits for the program to end and gives its exit status, or -1 on a signal (see
-  // endSignal) or when it does not end in time.
+  // Waits for the program to end, reads all it wrote, and gives its exit status, or -1 on a
+  // signal (see endSignal) or when it does not end in time.
   int waitForExit(int milliseconds = 10000);
   int endSignal() const { return endSignal_; }
   void sendSignal(int signal);
@@ -98,17 +106,20 @@ class PtyScreen {
   int columns_;
   int bells_ = 0;
   bool cursorVisible_ = true;
+  std::string title_;
+  int drains_ = 0;
   std::string written_;
   termios before_{};
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
 };
 
-// Answers the key wait after a failure or a break: a key again until the program ends (a key
-// that comes before the wait has dropped the keys typed ahead does not count; one is answer
-// enough for the rest of a key's bytes, which follow at once). The exit status, as
-// waitForExit gives it.
+// Answers the key wait after a failure or a break: a key once the program waits for it. The
+// exit status, as waitForExit gives it.
 int answerKeyWait(PtyScreen& screen);
+
+// The screen's rows and cursor, for a failure message.
+std::string describe(const PtyScreen& screen);
 
 // True when two sets of terminal settings are equal in every field that a program changes.
 bool sameSettings(const termios& a, const termios& b);

@@ -1,7 +1,6 @@
 #include "tests/support/screen_layout.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "console/text/character_set.h"
 #include "tests/support/laid_out_line.h"
@@ -43,14 +42,6 @@ std::string lineShownFault(const PtyScreen& screen, std::string_view question,
   if (first < 1 && last < textRows) return "rows stay empty below the line while its top is hidden";
   if (last > textRows && first > 1) return "the line's rows below the cursor are not shown";
   return "";
-}
-
-std::string describe(const PtyScreen& screen) {
-  std::ostringstream text;
-  for (int row = 1; row <= screen.rows(); ++row) text << row << "|" << screen.row(row) << "|\n";
-  text << "cursor " << screen.cursor().first << "," << screen.cursor().second
-       << (screen.cursorVisible() ? " shown" : " hidden");
-  return text.str();
 }
 
 }  // namespace kelpra::test

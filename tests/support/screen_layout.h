@@ -31,7 +31,4 @@ LaidOutLine layOutLine(std::string_view question, std::string_view reply, std::s
 std::string lineShownFault(const PtyScreen& screen, std::string_view question,
                            std::string_view reply, std::size_t position);
 
-// The screen's rows and cursor, for a failure message.
-std::string describe(const PtyScreen& screen);
-
 }  // namespace kelpra::test
