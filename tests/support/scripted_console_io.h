@@ -17,9 +17,12 @@ namespace kelpra::test {
 // heart U+2764 take one column, CJK ideographs and Hangul two, the combining diacritical
 // marks and the variation selectors none (they join the character before them); every
 // other character above ASCII counts as one the display cannot show. The terminal emulator
-// of the tests gives these the same widths.
+// of the tests gives these the same widths. As the C library does, the format characters
+// U+200B to U+200F, U+2060 to U+2064 and U+FEFF get a width of 0 too.
 inline int testCharacterWidth(char32_t codePoint) {
-  if ((codePoint >= 0x300 && codePoint <= 0x36F) || (codePoint >= 0xFE00 && codePoint <= 0xFE0F)) {
+  if ((codePoint >= 0x300 && codePoint <= 0x36F) || (codePoint >= 0xFE00 && codePoint <= 0xFE0F) ||
+      (codePoint >= 0x200B && codePoint <= 0x200F) ||
+      (codePoint >= 0x2060 && codePoint <= 0x2064) || codePoint == 0xFEFF) {
     return 0;
   }
   if ((codePoint >= 0xA0 && codePoint <= 0x2FF && codePoint != 0xAD) ||
