@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "console/text/utf8.h"
@@ -195,6 +198,36 @@ int PtyScreen::waitForExit(int milliseconds) {
     return -1;
   }
   return WEXITSTATUS(status);
+}
+
+bool PtyScreen::waitUntilWaitingForKey(int milliseconds, pid_t pid) {
+  const pid_t watched = pid == 0 ? child_ : pid;
+  return waitUntil([&] { return waitsForInput(watched); }, milliseconds);
+}
+
+SystemCall systemCallOf(pid_t pid) {
+  SystemCall call;
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  std::string text;
+  if (!std::getline(file, text)) return call;
+  std::istringstream fields(text);
+  std::string first;
+  fields >> first;
+  if (first == "running") {
+    call.number = -1;
+    return call;
+  }
+  call.number = std::strtol(first.c_str(), nullptr, 10);
+  for (std::string argument; fields >> argument;) {
+    call.arguments.push_back(std::strtoul(argument.c_str(), nullptr, 16));
+  }
+  return call;
+}
+
+bool waitsForInput(pid_t pid) {
+  const SystemCall call = systemCallOf(pid);
+  // pselect6(nfds, readfds, writefds, exceptfds, timeout, sigmask): no timeout.
+  return call.number == SYS_pselect6 && call.arguments.size() >= 5 && call.arguments[4] == 0;
 }
 
 void PtyScreen::sendSignal(int signal) {

@@ -67,6 +67,12 @@ class PtyScreen {
   // endSignal) or when it does not end in time.
   int waitForExit(int milliseconds = 10000);
   int endSignal() const { return endSignal_; }
+  // The program's process id.
+  pid_t pid() const { return child_; }
+  // Reads the output until the process (the program unless given) is blocked waiting for
+  // input without a time limit, as the program is while it waits for a key, past any pause;
+  // false when that does not happen in time.
+  bool waitUntilWaitingForKey(int milliseconds = 10000, pid_t pid = 0);
   void sendSignal(int signal);
   // Stops the program (SIGSTOP) and waits until it is stopped; continues it (SIGCONT) and
   // waits until it runs again. False when that does not happen in time.
@@ -109,6 +115,16 @@ class PtyScreen {
 // enough for the rest of a key's bytes, which follow at once). The exit status, as
 // waitForExit gives it.
 int answerKeyWait(PtyScreen& screen);
+
+// The system call that a process is in, as /proc shows it: its number (-1 while it runs,
+// -2 when it cannot be seen) and its arguments.
+struct SystemCall {
+  long number = -2;
+  std::vector<unsigned long> arguments;
+};
+SystemCall systemCallOf(pid_t pid);
+// True when the process waits in pselect for input without a time limit.
+bool waitsForInput(pid_t pid);
 
 // True when two sets of terminal settings are equal in every field that a program changes.
 bool sameSettings(const termios& a, const termios& b);
