@@ -29,8 +29,10 @@ enum class KeySource {
 // their own, in order, the byte that cut the sequence short included, so that no byte is
 // ever lost. "ESC O" in particular is never a key: the cursor keys send it only in the
 // application mode that the program never asks for, so "O" after Esc is the letter, however
-// the bytes arrive (a name such as ODYSSEY typed after Esc keeps every letter). No sequence
-// is Enter. From a UTF-8 terminal the bytes of one character are one key.
+// the bytes arrive (a name such as ODYSSEY typed after Esc keeps every letter). Only a name
+// that starts with "[" and such a letter, typed right after Esc and fed together with it,
+// cannot be told from the key. No sequence is Enter. From a UTF-8 terminal the bytes of one
+// character are one key.
 class KeyDecoder {
  public:
   KeyDecoder(KeySource source, bool utf8) : source_(source), utf8_(utf8) {}
