@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "console/input/reply_parser.h"
@@ -11,11 +12,15 @@ namespace kelpra {
 namespace {
 
 // How long the next byte of an escape sequence or of a character may take to arrive after the
-// one before. A terminal sends the bytes of one key together, and a network link carries
-// them in one packet however slow it is; 40 ms still joins them where a link splits them
-// (a serial line of 300 baud delivers a byte every 33 ms). A person's next key comes later:
-// one typed 60 ms or more after Esc always counts as typed, with time to spare for a busy
-// machine to read the Esc.
+// one before, counted from when that one was read: a deadline, which a signal that cuts the
+// wait short (a new window size, however often it comes) does not move. A terminal sends the
+// bytes of one key together, and a network link carries them in one packet however slow it
+// is; 40 ms still joins them where a link splits them (a serial line of 300 baud delivers a
+// byte every 33 ms). A person's next key comes later. Only the time between reads can be
+// measured here, not when the bytes arrived: bytes that a stalled run finds waiting together
+// may have been typed far apart, so what decides a key is above all its form (see
+// KeyDecoder): "O" after Esc is never part of one, and a byte that no key's sequence holds
+// gives back the bytes before it as typed.
 constexpr int kSequenceWaitMilliseconds = 40;
 // The size of a display that cannot be asked; the width is what counts.
 constexpr DisplaySize kUnknownDisplay{80, 24};
@@ -156,9 +161,14 @@ std::string Console::askLine(std::string_view prompt, CallSite site) {
   }
 }
 
-Console::KeyRead Console::readKey(KeyDecoder& decoder) {
+Console::KeyRead Console::readKey(KeyInput& input) {
+  KeyDecoder& decoder = input.decoder;
   KeyRead read;
-  const int byte = io_.readByte(decoder.pending() ? kSequenceWaitMilliseconds : -1);
+  int wait = -1;
+  if (decoder.pending()) {
+    wait = static_cast<int>(std::max<std::int64_t>(0, input.deadline - io_.clockMilliseconds()));
+  }
+  const int byte = io_.readByte(wait);
   if (byte == ConsoleIo::kWoken) {
     read.interrupted = followTerminal();
     return read;
@@ -168,8 +178,12 @@ Console::KeyRead Console::readKey(KeyDecoder& decoder) {
     return read;
   }
   read.input = true;
-  read.keys = byte == ConsoleIo::kNoByte ? decoder.timeout()
-                                         : decoder.feed(static_cast<unsigned char>(byte));
+  if (byte == ConsoleIo::kNoByte) {
+    read.keys = decoder.timeout();
+  } else {
+    read.keys = decoder.feed(static_cast<unsigned char>(byte));
+    if (decoder.pending()) input.deadline = io_.clockMilliseconds() + kSequenceWaitMilliseconds;
+  }
   if (takeSuspendKey(read.keys)) {
     // Ctrl-Z: the run stops as a job of the shell and goes on where it was.
     suspend(true);
@@ -179,8 +193,8 @@ Console::KeyRead Console::readKey(KeyDecoder& decoder) {
   return read;
 }
 
-std::vector<Key> Console::nextKeys(KeyDecoder& decoder, const CallSite& site) {
-  KeyRead read = readKey(decoder);
+std::vector<Key> Console::nextKeys(KeyInput& input, const CallSite& site) {
+  KeyRead read = readKey(input);
   // The characters read so far go with the input.
   if (read.endOfInput) throw RunFailure(failures::kInputPastEndOfFile, site);
   if (read.interrupted) read.keys.push_back({KeyKind::Break});
@@ -206,10 +220,10 @@ std::string Console::readReply(std::string_view question, const CallSite& site) 
 }
 
 EditResult Console::readKeys(Reading& reading, const CallSite& site) {
-  KeyDecoder decoder(keySource(), charset_.utf8());
+  KeyInput input{KeyDecoder(keySource(), charset_.utf8())};
   echoReply(reading);
   while (true) {
-    const EditResult result = edit(reading, nextKeys(decoder, site));
+    const EditResult result = edit(reading, nextKeys(input, site));
     if (result != EditResult::Changed) return result;
   }
 }
@@ -263,14 +277,34 @@ void Console::beep() {
 
 void Console::readAnyKey() {
   io_.discardTypedAhead();
-  // One key press with all its bytes, so that no rest of an escape sequence reaches the shell.
-  // Ctrl-Z stops the run here too, and the wait goes on afterwards; an interrupt that comes as
-  // a signal does nothing here.
-  KeyDecoder decoder(keySource(), charset_.utf8());
+  // Any key: one press with all the bytes of its sequence, whether the line editor has a use
+  // for it or not, the interrupt key included. Ctrl-Z stops the run here too, and the wait
+  // goes on afterwards; an interrupt that comes as a signal does nothing here.
+  KeyInput input{KeyDecoder(keySource(), charset_.utf8())};
   while (true) {
-    const KeyRead read = readKey(decoder);
-    if (read.endOfInput || !read.keys.empty()) return;
-    if (read.input && !read.suspended && !decoder.pending()) return;
+    const KeyRead read = readKey(input);
+    if (read.endOfInput) return;
+    if (!read.keys.empty()) break;
+    if (read.input && !read.suspended && !input.decoder.pending()) break;
+  }
+  dropWhatCameWithTheKey();
+}
+
+void Console::dropWhatCameWithTheKey() {
+  if (!io_.inputIsConsole()) return;
+  // The rest of a paste, or of a key that was no key of this program's, arrives with it, each
+  // byte within the short wait of the one before; none of it may reach the shell.
+  std::int64_t deadline = io_.clockMilliseconds() + kSequenceWaitMilliseconds;
+  while (true) {
+    io_.discardTypedAhead();
+    const std::int64_t left = std::max<std::int64_t>(0, deadline - io_.clockMilliseconds());
+    const int byte = io_.readByte(static_cast<int>(left));
+    if (byte == ConsoleIo::kNoByte || byte == ConsoleIo::kEndOfInput) return;
+    if (byte == ConsoleIo::kWoken) {
+      followTerminal();
+    } else {
+      deadline = io_.clockMilliseconds() + kSequenceWaitMilliseconds;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,8 +41,8 @@ class Console {
   // asking again after "Redo from start" while the reply is malformed. Raises RunBreak on
   // the interrupt key and RunFailure kInputPastEndOfFile when a redirected input runs out.
   std::string askLine(std::string_view prompt, CallSite site = CallSite::current());
-  // Drops the keys typed so far, then waits for one key and reads it without echo; Ctrl-Z
-  // suspends the run and is no answer.
+  // Drops the keys typed so far, then waits for any key and reads it without echo, and drops
+  // whatever came with it (the rest of a paste); Ctrl-Z suspends the run and is no answer.
   void readAnyKey();
   void discardTypedAhead() { io_.discardTypedAhead(); }
   // A short pause, cut off by a terminating signal.
@@ -88,6 +89,12 @@ class Console {
   void showAfresh(bool continued);
   // The reply being edited as the display shows it; none while no reply is echoed.
   std::optional<EditedReply> echoed() const;
+  // The keys being read: the decoder and, while it waits for the rest of a sequence or a
+  // character, the time on the io's clock by which the next byte must come.
+  struct KeyInput {
+    KeyDecoder decoder;
+    std::int64_t deadline = 0;
+  };
   // What one read of a key brought.
   struct KeyRead {
     // The keys that it completed, Ctrl-Z taken out of them.
@@ -101,12 +108,17 @@ class Console {
     bool interrupted = false;
     bool endOfInput = false;
   };
-  // Reads a byte into the keys (waiting briefly while a sequence or a character is pending),
-  // suspends the run on Ctrl-Z and follows the terminal after a signal.
-  KeyRead readKey(KeyDecoder& decoder);
+  // Reads a byte into the keys (waiting while a sequence or a character is pending only until
+  // its deadline, however often a signal cuts the wait short), suspends the run on Ctrl-Z and
+  // follows the terminal after a signal.
+  KeyRead readKey(KeyInput& input);
   // The next keys for the reply, with Break for the interrupt key; none when a byte
   // completes no key.
-  std::vector<Key> nextKeys(KeyDecoder& decoder, const CallSite& site);
+  std::vector<Key> nextKeys(KeyInput& input, const CallSite& site);
+
+  // Drops the bytes that follow the key of the key wait at once, until the keyboard has been
+  // quiet for the short wait.
+  void dropWhatCameWithTheKey();
 
   // Reads a reply after its question (as the display shows it) has been written.
   std::string readReply(std::string_view question, const CallSite& site);

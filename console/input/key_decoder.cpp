@@ -16,6 +16,8 @@ constexpr unsigned char kLineFeed = 10;
 constexpr unsigned char kCtrlZ = 26;
 // The largest CSI parameter kept; longer digit strings stay at it.
 constexpr int kParameterLimit = 9999;
+// The most bytes after Esc that a key's sequence holds here; a longer run of digits was typed.
+constexpr std::size_t kLongestSequence = 16;
 
 // The line editor's table: the key of each byte from a redirected input.
 std::optional<KeyKind> tableKey(unsigned char byte) {
@@ -67,7 +69,7 @@ std::optional<KeyKind> terminalControlKey(unsigned char byte) {
   }
 }
 
-// The key of a sequence's final byte that moves the cursor, in both the CSI and the SS3 form.
+// The key of a CSI sequence's final letter that moves the cursor.
 std::optional<KeyKind> cursorKey(unsigned char final) {
   switch (final) {
     case 'D':
@@ -101,12 +103,15 @@ std::optional<KeyKind> tildeKey(int parameter) {
   }
 }
 
-// The final bytes of the keys that terminals send as "ESC O" in the modes this program
-// leaves them in: the cursor keys, Home and End, F1 to F4. The keypad's application forms
-// (Enter among them) are not: the keypad is never switched to that mode, so after Esc such
-// bytes were typed.
-bool endsSs3(unsigned char byte) {
-  return std::string_view("ABCDFHPQRS").find(static_cast<char>(byte)) != std::string_view::npos;
+// The final letters of the keys that terminals send as "ESC [" and the letter: the cursor
+// keys, Home, End and Shift-Tab. With digits or ";" before it, the letter may also be one of
+// keypad 5 (E) and F1 to F4 (P to S), and "~" ends the keys numbered by their digits.
+bool endsPlainCsi(unsigned char byte) {
+  return std::string_view("ABCDFHZ").find(static_cast<char>(byte)) != std::string_view::npos;
+}
+bool endsCsiWithParameters(unsigned char byte) {
+  return endsPlainCsi(byte) ||
+         std::string_view("EPQRS~").find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
 bool isDigit(unsigned char byte) {
@@ -135,7 +140,6 @@ std::vector<Key> KeyDecoder::timeout() {
       break;
     case State::Csi:
     case State::CsiBracket:
-    case State::Ss3:
       // A sequence left unfinished by the wait was typed by hand after Esc.
       typedAfterEsc(keys);
       break;
@@ -155,8 +159,6 @@ void KeyDecoder::step(unsigned char byte, std::vector<Key>& keys) {
       return csi(byte, keys);
     case State::CsiBracket:
       return csiBracket(byte, keys);
-    case State::Ss3:
-      return ss3(byte, keys);
   }
 }
 
@@ -189,8 +191,8 @@ void KeyDecoder::character(unsigned char byte, std::vector<Key>& keys) {
 }
 
 void KeyDecoder::escape(unsigned char byte, std::vector<Key>& keys) {
-  if (byte == '[' || byte == 'O') {
-    state_ = byte == '[' ? State::Csi : State::Ss3;
+  if (byte == '[') {
+    state_ = State::Csi;
     pending_.assign(1, static_cast<char>(byte));
     parameter_ = -1;
     parameterDone_ = false;
@@ -203,41 +205,32 @@ void KeyDecoder::escape(unsigned char byte, std::vector<Key>& keys) {
 }
 
 void KeyDecoder::csi(unsigned char byte, std::vector<Key>& keys) {
-  pending_ += static_cast<char>(byte);
-  if (byte == '[' && pending_ == "[[") {
+  const bool parameters = pending_.size() > 1;
+  if (byte == '[' && !parameters) {
     state_ = State::CsiBracket;
-  } else if (isDigit(byte)) {
-    if (!parameterDone_) {
+    pending_ += static_cast<char>(byte);
+  } else if ((isDigit(byte) || byte == ';') && pending_.size() < kLongestSequence) {
+    pending_ += static_cast<char>(byte);
+    if (byte == ';') {
+      parameterDone_ = true;
+    } else if (!parameterDone_) {
       parameter_ = std::min((parameter_ < 0 ? 0 : parameter_ * 10) + (byte - '0'), kParameterLimit);
     }
-  } else if (byte >= 0x20 && byte <= 0x3F) {
-    parameterDone_ = true;  // ";" and the rest: modifiers that do not change the key
-  } else if (byte >= 0x40 && byte <= 0x7E) {
+  } else if (parameters ? endsCsiWithParameters(byte) : endsPlainCsi(byte)) {
     toGround();
     const auto key = byte == '~' ? tildeKey(parameter_) : cursorKey(byte);
     if (key) keys.push_back({*key});
   } else {
-    // A byte that cannot stand in a sequence ends it and counts as a key of its own.
-    toGround();
-    ground(byte, keys);
+    cut(byte, keys);
   }
 }
 
-void KeyDecoder::csiBracket(unsigned char, std::vector<Key>&) {
-  toGround();
-}
-
-void KeyDecoder::ss3(unsigned char byte, std::vector<Key>& keys) {
-  // One modifier digit at most ("ESC O 5 D"), as the terminals that send one have it.
-  if (isDigit(byte) && pending_.size() == 1) {
-    pending_ += static_cast<char>(byte);
-  } else if (endsSs3(byte)) {
+void KeyDecoder::csiBracket(unsigned char byte, std::vector<Key>& keys) {
+  // F1 to F5, which do nothing.
+  if (byte >= 'A' && byte <= 'E') {
     toGround();
-    if (const auto key = cursorKey(byte)) keys.push_back({*key});
   } else {
-    // No key's sequence: what followed Esc was typed, and so is this byte.
-    pending_ += static_cast<char>(byte);
-    typedAfterEsc(keys);
+    cut(byte, keys);
   }
 }
 
@@ -271,7 +264,13 @@ void KeyDecoder::typedAfterEsc(std::vector<Key>& keys) {
   const std::string bytes = std::move(pending_);
   toGround();
   keys.push_back({KeyKind::Escape});
-  for (const char byte : bytes) step(static_cast<unsigned char>(byte), keys);
+  // Printable bytes only: each is the character it is.
+  for (const char byte : bytes) ground(static_cast<unsigned char>(byte), keys);
+}
+
+void KeyDecoder::cut(unsigned char byte, std::vector<Key>& keys) {
+  typedAfterEsc(keys);
+  ground(byte, keys);
 }
 
 }  // namespace kelpra

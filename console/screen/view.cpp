@@ -25,7 +25,7 @@ int viewTop(int top, const ViewRows& rows, int textRows) {
 }
 
 int freshViewTop(const ViewRows& rows, int textRows) {
-  return highestTop(rows, textRows);
+  return lowestTop(rows, textRows);
 }
 
 }  // namespace kelpra

@@ -20,8 +20,10 @@ struct ViewRows {
 // fits).
 int viewTop(int top, const ViewRows& rows, int textRows);
 
-// The top for a text area shown afresh (after a new size): as much above the cursor as the
-// rule allows.
+// The top for a text area shown afresh (after a new size or a continue), whatever the top was
+// before: as much above the cursor as the rule allows, so that the cursor's row is the lowest
+// that the rule lets it be. A line taller than the text area, the cursor inside it, shows the
+// rows before the cursor, the cursor on the last row of the text area.
 int freshViewTop(const ViewRows& rows, int textRows);
 
 }  // namespace kelpra

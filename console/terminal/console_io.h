@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -40,8 +41,11 @@ class ConsoleIo {
   virtual void writeOutput(std::string_view bytes) = 0;
 
   // The next input byte, kNoByte after waitMilliseconds without one (a negative wait waits
-  // for ever), kWoken, or kEndOfInput. Raises RunSignal once a terminating signal has come.
+  // for ever, and a wait of 0 takes only a byte that is already there), kWoken, or
+  // kEndOfInput. Raises RunSignal once a terminating signal has come.
   virtual int readByte(int waitMilliseconds) = 0;
+  // A clock that only goes forward, in milliseconds, for deadlines that span several reads.
+  virtual std::int64_t clockMilliseconds() = 0;
   // Drops the keys typed ahead and not yet read.
   virtual void discardTypedAhead() = 0;
   // A short pause that a terminating signal cuts off.

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -170,13 +171,26 @@ int PosixConsoleIo::readThere() {
   return kEndOfInput;
 }
 
+std::int64_t PosixConsoleIo::clockMilliseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+timespec PosixConsoleIo::timeLeft(std::int64_t deadline) {
+  const std::int64_t left = std::max<std::int64_t>(0, deadline - clockMilliseconds());
+  return {static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1'000'000L};
+}
+
 int PosixConsoleIo::waitAndRead(int waitMilliseconds, const sigset_t& waitingMask) {
+  // A deadline, so that an interrupted wait goes on for what is left of it.
+  const std::int64_t deadline = clockMilliseconds() + waitMilliseconds;
   while (true) {
     if (SignalFlags::wakePending()) return kWoken;
     fd_set input;
     FD_ZERO(&input);
     FD_SET(STDIN_FILENO, &input);
-    timespec wait{waitMilliseconds / 1000, (waitMilliseconds % 1000) * 1'000'000L};
+    timespec wait = timeLeft(deadline);
     // The signals come in only here; one that came before is still pending and ends it.
     const int ready = ::pselect(STDIN_FILENO + 1, &input, nullptr, nullptr,
                                 waitMilliseconds < 0 ? nullptr : &wait, &waitingMask);

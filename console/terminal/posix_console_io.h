@@ -33,6 +33,7 @@ class PosixConsoleIo : public ConsoleIo {
   void writeDisplay(std::string_view bytes) override;
   void writeOutput(std::string_view bytes) override;
   int readByte(int waitMilliseconds) override;
+  std::int64_t clockMilliseconds() override;
   void discardTypedAhead() override;
   void pause(int milliseconds) override;
   std::optional<DisplaySize> displaySize() override;
@@ -53,6 +54,8 @@ class PosixConsoleIo : public ConsoleIo {
   int readThere();
   // readByte with the waking signals blocked except while it waits.
   int waitAndRead(int waitMilliseconds, const sigset_t& waitingMask);
+  // The time left until the deadline on the clock, as pselect takes it.
+  timespec timeLeft(std::int64_t deadline);
   // The bytes that give the display back: the scroll region reset, the cursor shown where it
   // stands, and perhaps a line end.
   void putBackDisplay(bool lineEnd);

@@ -1,26 +1,28 @@
 #include "console/text/character_set.h"
 
 #include "console/text/glyphs.h"
+#include "console/text/invisible_characters.h"
 #include "console/text/utf8.h"
 
 namespace kelpra {
 
-TextUnit CharacterSet::characterAt(std::string_view text, std::size_t at) const {
+CharacterSet::Character CharacterSet::characterAt(std::string_view text, std::size_t at) const {
   if (utf8_ && width_ != nullptr) {
     if (const auto character = decodeMultibyte(text, at)) {
-      const int columns = width_(character->codePoint);
-      if (columns >= 0 && columns <= 2) return {character->size, columns};
+      const int columns = isInvisible(character->codePoint) ? -1 : width_(character->codePoint);
+      if (columns >= 0 && columns <= 2) return {character->size, columns, Shown::Itself};
+      return {character->size, 1, Shown::Placeholder};
     }
   }
-  return {1, 1};
+  return {1, 1, Shown::Byte};
 }
 
 TextUnit CharacterSet::unitAt(std::string_view text, std::size_t at) const {
-  TextUnit unit = characterAt(text, at);
+  const Character first = characterAt(text, at);
   // A mark with nothing before it stands on a blank.
-  if (unit.columns == 0) unit.columns = 1;
+  TextUnit unit{first.size, first.columns == 0 ? 1 : first.columns};
   while (at + unit.size < text.size()) {
-    const TextUnit next = characterAt(text, at + unit.size);
+    const Character next = characterAt(text, at + unit.size);
     if (next.columns != 0) break;
     unit.size += next.size;
   }
@@ -29,12 +31,18 @@ TextUnit CharacterSet::unitAt(std::string_view text, std::size_t at) const {
 
 void CharacterSet::appendGlyph(std::string& out, std::string_view unit) const {
   if (unit.empty()) return;
-  const TextUnit first = characterAt(unit, 0);
+  const Character first = characterAt(unit, 0);
   if (first.columns == 0) out += ' ';
-  if (first.size == 1) {
-    kelpra::appendGlyph(out, static_cast<unsigned char>(unit[0]), utf8_);
-  } else {
-    out.append(unit.substr(0, first.size));
+  switch (first.shown) {
+    case Shown::Byte:
+      kelpra::appendGlyph(out, static_cast<unsigned char>(unit[0]), utf8_);
+      break;
+    case Shown::Placeholder:
+      out.append(kPlaceholderGlyph);
+      break;
+    case Shown::Itself:
+      out.append(unit.substr(0, first.size));
+      break;
   }
   // The characters of width 0 that join it, as they are.
   out.append(unit.substr(first.size));

@@ -19,10 +19,14 @@ struct TextUnit {
 
 // How the display shows the bytes of a text. On a UTF-8 display, bytes that form valid UTF-8
 // of a character one or two columns wide are shown as that character, together with the
-// characters of width 0 that follow it; every other byte is one character of its own, shown
-// as its code page 437 glyph (or "?" where the display does not take UTF-8). A character of
-// width 0 with nothing before it stands on a blank of its own. The line editor moves over and
-// deletes these same units.
+// characters of width 0 that follow it (combining marks, variation selectors). A valid
+// character that the display cannot show (a control, a separator, one that the width
+// function does not know) or that shows nothing on its own (a format character such as
+// U+200B, see isInvisible) takes one cell, shown as the placeholder glyph, so that no
+// character of a text hides. Every other byte is one character of its own, shown as its code
+// page 437 glyph (or "?" where the display does not take UTF-8). A character of width 0 with
+// nothing before it stands on a blank of its own. The line editor moves over and deletes these
+// same units.
 class CharacterSet {
  public:
   // Every byte a character of its own, as on a display that does not take UTF-8.
@@ -48,9 +52,23 @@ class CharacterSet {
   }
 
  private:
+  // How one character is shown.
+  enum class Shown {
+    // As its UTF-8 bytes.
+    Itself,
+    // As the placeholder glyph, in one cell.
+    Placeholder,
+    // A byte, as its glyph.
+    Byte,
+  };
+  struct Character {
+    std::size_t size;
+    int columns;
+    Shown shown;
+  };
   // The character at byte `at` alone: a UTF-8 character that the display shows (columns 0, 1
-  // or 2), else the byte (one column).
-  TextUnit characterAt(std::string_view text, std::size_t at) const;
+  // or 2) or stands for by the placeholder (one column), else the byte (one column).
+  Character characterAt(std::string_view text, std::size_t at) const;
 
   bool utf8_ = false;
   CharacterWidth width_ = nullptr;

@@ -91,6 +91,51 @@ TEST(TerminalCharacters, ACharacterOfWidthZeroJoinsTheOneBeforeIt) {
   }
 }
 
+// A character that the terminal cannot show, or that shows nothing on its own, is shown as
+// one placeholder and edited as one character: the screen never reads as another name.
+TEST(TerminalCharacters, NoCharacterHides) {
+  const std::string placeholder = "\xef\xbf\xbd";
+  const std::string unknown = "\xf0\x9f\xab\xa8";  // U+1FAE8, which the C library does not know
+  const std::string glyphsOfItsBytes = "\xe2\x89\xa1\xc6\x92\xc2\xbd\xc2\xbf";  // ≡ƒ½¿
+  const JoinCase cases[] = {
+      {"a zero width space", "GAME\xe2\x80\x8b.VZ", "GAME" + placeholder + ".VZ", 8,
+       "GAME\xe2\x80\x8b.VZ"},
+      {"a left-to-right mark", "GAME\xe2\x80\x8e.VZ", "GAME" + placeholder + ".VZ", 8,
+       "GAME\xe2\x80\x8e.VZ"},
+      {"a word joiner", "GAME\xe2\x81\xa0.VZ", "GAME" + placeholder + ".VZ", 8,
+       "GAME\xe2\x81\xa0.VZ"},
+      {"a byte order mark", "\xef\xbb\xbfGAME.VZ", placeholder + "GAME.VZ", 8,
+       "\xef\xbb\xbfGAME.VZ"},
+      {"a C1 control", "GAME\xc2\x85.VZ", "GAME" + placeholder + ".VZ", 8, "GAME\xc2\x85.VZ"},
+      {"the line separator", "GAME\xe2\x80\xa8.VZ", "GAME" + placeholder + ".VZ", 8,
+       "GAME\xe2\x80\xa8.VZ"},
+      {"a character the C library does not know", "GAME" + unknown + ".VZ",
+       "GAME" + placeholder + ".VZ", 8, "GAME" + unknown + ".VZ"},
+      {"moved over and overwritten as one",
+       typed("GAME", unknown, ".VZ", kLeft, kLeft, kLeft, kLeft, "x"), "GAMEx.VZ", 5, "GAMEx.VZ"},
+      {"deleted as one", typed("GAME\xe2\x80\x8b.VZ", kLeft, kLeft, kLeft, kBackspace), "GAME.VZ",
+       4, "GAME.VZ"},
+      {"the glyphs of its bytes typed look like themselves", glyphsOfItsBytes, glyphsOfItsBytes, 4,
+       glyphsOfItsBytes},
+  };
+  for (const JoinCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    PtyScreen screen(kDriver, dir.path());
+    ASSERT_TRUE(screen.waitForText("Reply? "));
+    screen.type(c.keys);
+    EXPECT_TRUE(screen.waitUntil([&] {
+      return screen.row(1) == "Reply? " + c.shown &&
+             screen.cursor() == std::make_pair(1, 8 + c.cursorCell);
+    })) << describe(screen);
+    screen.type("\r");
+    ASSERT_TRUE(screen.waitUntil([&] { return values(dir).size() == 1; }));
+    EXPECT_EQ(values(dir).front(), c.reply);
+    screen.type("quit\r");
+    EXPECT_EQ(screen.waitForExit(), 0);
+  }
+}
+
 struct NameCase {
   const char* what;
   // The keys of the input name, typed at the terminal or from a redirected input.
@@ -111,6 +156,8 @@ TEST(TerminalCharacters, ANameLooksTheSameInItsEchoAndLater) {
       {"redirected, a byte of Latin-1", "caf\xe9.VZ", true, "caf\xce\x98.VZ"},
       {"redirected, half a character deleted", typed("caf\xc3\xa9", redirected::kBackspace, ".VZ"),
        true, "caf\xe2\x94\x9c.VZ"},
+      {"typed, a zero width space", "GAME\xe2\x80\x8b.VZ", false, "GAME\xef\xbf\xbd.VZ"},
+      {"redirected, a zero width space", "GAME\xe2\x80\x8b.VZ", true, "GAME\xef\xbf\xbd.VZ"},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -286,7 +286,7 @@ TEST_F(EditorTest, EachEditingKey) {
       {"home, insert", typed(kHome, kInsert, "Y"), "Reply? YaXc", 9},
       {"end", typed(kEnd), "Reply? YaXc", 12},
       {"backspace", typed(kBackspace), "Reply? YaX", 11},
-      {"home, delete", typed(kHomeSs3, kDelete), "Reply? aX", 8},
+      {"home, delete", typed(kHome, kDelete), "Reply? aX", 8},
       {"end by ctrl-e, right enters a blank", typed(kCtrlE, kRight, "z"), "Reply? aX z", 12},
       {"ctrl-a, ctrl-d", typed(kCtrlA, kCtrlD), "Reply? X z", 8},
       {"tab", typed(kCtrlE, kTab), "Reply? X z", 16},

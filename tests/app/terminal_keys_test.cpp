@@ -99,9 +99,9 @@ TEST_F(TerminalKeysTest, ANameTypedAfterEscKeepsEveryLetterAtAnyPace) {
 // application form is no key, and the keypad is never switched to that form.
 TEST_F(TerminalKeysTest, NoSequenceEndsAReply) {
   start();
-  // Esc clears "ab"; "O" and "M" are typed; F3 and F1 do nothing.
+  // Esc clears "ab"; "O" and "M" are typed; F3 and Shift-F1 do nothing.
   screen_->type("ab\x1bOMx");
-  screen_->type(typed(kHome, "\x1b[13~", "\x1bOP", kInsert, "d"));
+  screen_->type(typed(kHome, "\x1b[13~", "\x1b[1;2P", kInsert, "d"));
   ASSERT_TRUE(screen_->waitForText("Reply? dOMx"));
   screen_->settle(100);
   EXPECT_TRUE(values().empty());

@@ -191,6 +191,44 @@ INSTANTIATE_TEST_SUITE_P(TerminalResize, ReplyInView, ::testing::ValuesIn(kInVie
 
 // A window of 3000 by 3000 cells is a size like any other, within a limit of address space
 // that a copy of every cell as text would break many times over.
+// The cursor inside a reply taller than the window: a new size shows as much of the question
+// and the reply before the cursor as fits, the cursor's row the last of the text area, and
+// the rest of the reply below it out of view; one row more shows the question's first row
+// too, whatever was shown before.
+TEST(TerminalResize, AFreshViewShowsWhatStandsBeforeTheCursor) {
+  TempDir dir;
+  writeFile(dir / "IN.VZ", smallImage());
+  PtyScreen screen(test::kelpraBinary(), dir.path(), PtyOptions{25, 80});
+  ASSERT_TRUE(screen.waitForText(kFirstPrompt));
+  std::string reply;
+  for (int i = 0; i < 200; ++i) reply += static_cast<char>('a' + i / 10 % 26);
+  std::string keys = "IN.VZ\r" + reply + std::string(kHome);
+  for (int i = 0; i < 70; ++i) keys += kRight;
+  screen.type(keys);
+  // The whole reply typed, and the cursor on character 70 (from 0): row 8 of the screen,
+  // behind the question's 26.
+  ASSERT_TRUE(screen.waitUntil([&] {
+    return screen.row(9) == reply.substr(134) && screen.cursor() == std::make_pair(8, 17);
+  })) << describe(screen);
+  // At 20 columns the line's rows are "Name of .BAS output ", "file? " and 14 characters,
+  // then 20 characters a row: the cursor's character stands in the line's fifth row.
+  const auto lineRow = [&](int row) {
+    if (row == 0) return std::string("Name of .BAS output");
+    if (row == 1) return "file? " + reply.substr(0, 14);
+    return reply.substr(static_cast<std::size_t>(14 + 20 * (row - 2)), 20);
+  };
+  screen.resize(5, 20);
+  EXPECT_TRUE(showsRows(screen, {lineRow(1), lineRow(2), lineRow(3), lineRow(4), ""}))
+      << describe(screen);
+  EXPECT_EQ(screen.cursor(), std::make_pair(4, 17)) << describe(screen);
+  screen.resize(6, 20);
+  EXPECT_TRUE(showsRows(screen, {lineRow(0), lineRow(1), lineRow(2), lineRow(3), lineRow(4), ""}))
+      << describe(screen);
+  EXPECT_EQ(screen.cursor(), std::make_pair(5, 17)) << describe(screen);
+  screen.type(kCtrlC);
+  EXPECT_EQ(answerKeyWait(screen), 130);
+}
+
 TEST(TerminalResize, AHugeWindowIsASize) {
   TempDir dir;
   writeFile(dir / "GAME.VZ", smallImage());

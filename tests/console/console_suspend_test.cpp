@@ -65,6 +65,9 @@ TEST(ConsoleSuspend, AStopFromOutsideSuspendsThisProcessAlone) {
 // In the key wait Ctrl-Z suspends the run and answers nothing: the key after it does.
 TEST(ConsoleSuspend, CtrlZInTheKeyWaitIsNoAnswer) {
   Suspending s(typed(kCtrlZ, "k", "Z", kEnter));
+  // Typed once the wait has begun, and the reply later.
+  s.io.at(0, {ConsoleEvent::Kind::Silence});
+  s.io.at(2, {ConsoleEvent::Kind::Silence});
   s.console.readAnyKey();
   EXPECT_EQ(s.io.suspends.size(), 1u);
   EXPECT_EQ(s.console.askLine("Q"), "Z");

@@ -147,7 +147,8 @@ void checkKeyDecoder(const std::uint8_t* data, std::size_t size) {
     }
     fed += static_cast<char>(data[i]);
     const std::vector<Key> keys = decoder.feed(data[i]);
-    require(keys.size() <= 4, "a byte completes at most a few keys");
+    // At most: Esc, the bytes of the longest sequence given back as typed (16), its own key.
+    require(keys.size() <= 18, "a byte completes at most the keys of a cut sequence");
     if (afterWait && data[i] >= 32 && data[i] < 127) {
       require(keys == std::vector<Key>{{KeyKind::Character, std::string(1, char(data[i]))}},
               "a printable key after the wait counts as typed");

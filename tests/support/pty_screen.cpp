@@ -183,18 +183,8 @@ bool PtyScreen::drain() {
 }
 
 bool PtyScreen::waitForKeyRead(pid_t process, int milliseconds) {
-  const std::string path = "/proc/" + std::to_string(process > 0 ? process : child_) + "/syscall";
-  // The call in progress and its first argument, as the kernel gives them for a process
-  // blocked in it: "270 0x1 ..." for pselect6 on the one descriptor 0.
-  const std::string waiting = std::to_string(SYS_pselect6) + " 0x1 ";
-  return waitUntil(
-      [&] {
-        std::ifstream in(path);
-        std::string call;
-        std::getline(in, call);
-        return call.rfind(waiting, 0) == 0;
-      },
-      milliseconds);
+  const pid_t watched = process > 0 ? process : child_;
+  return waitUntil([&] { return waitsForInput(watched); }, milliseconds);
 }
 
 void PtyScreen::settle(int milliseconds) {
@@ -265,6 +255,31 @@ int PtyScreen::waitForExit(int milliseconds) {
     return -1;
   }
   return WEXITSTATUS(status);
+}
+
+SystemCall systemCallOf(pid_t pid) {
+  SystemCall call;
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  std::string text;
+  if (!std::getline(file, text)) return call;
+  std::istringstream fields(text);
+  std::string first;
+  fields >> first;
+  if (first == "running") {
+    call.number = -1;
+    return call;
+  }
+  call.number = std::strtol(first.c_str(), nullptr, 10);
+  for (std::string argument; fields >> argument;) {
+    call.arguments.push_back(std::strtoul(argument.c_str(), nullptr, 16));
+  }
+  return call;
+}
+
+bool waitsForInput(pid_t pid) {
+  const SystemCall call = systemCallOf(pid);
+  // pselect6(nfds, readfds, writefds, exceptfds, timeout, sigmask): no timeout.
+  return call.number == SYS_pselect6 && call.arguments.size() >= 5 && call.arguments[4] == 0;
 }
 
 void PtyScreen::sendSignal(int signal) {

@@ -53,8 +53,9 @@ class PtyScreen {
   // Reads all the output written to the terminal before now, whatever the machine's load;
   // false when it does not come through in time.
   bool drain();
-  // Waits until the process (the program unless given) waits for a key: blocked in the wait
-  // on its standard input that comes before each read of a key. A key typed then is read as
+  // Reads the output until the process (the program unless given) waits for a key: blocked
+  // in the wait on its standard input without a time limit, as it is before each read of a
+  // key, past any pause and any wait for the rest of a sequence. A key typed then is read as
   // typed, after whatever the program dropped before (the keys typed during the pause before
   // the key wait). False when that does not happen in time.
   bool waitForKeyRead(pid_t process = 0, int milliseconds = 10000);
@@ -75,6 +76,8 @@ class PtyScreen {
   // signal (see endSignal) or when it does not end in time.
   int waitForExit(int milliseconds = 10000);
   int endSignal() const { return endSignal_; }
+  // The program's process id.
+  pid_t pid() const { return child_; }
   void sendSignal(int signal);
   // Stops the program (SIGSTOP) and waits until it is stopped; continues it (SIGCONT) and
   // waits until it runs again. False when that does not happen in time.
@@ -120,6 +123,15 @@ int answerKeyWait(PtyScreen& screen);
 
 // The screen's rows and cursor, for a failure message.
 std::string describe(const PtyScreen& screen);
+// The system call that a process is in, as /proc shows it: its number (-1 while it runs,
+// -2 when it cannot be seen) and its arguments.
+struct SystemCall {
+  long number = -2;
+  std::vector<unsigned long> arguments;
+};
+SystemCall systemCallOf(pid_t pid);
+// True when the process waits in pselect for input without a time limit.
+bool waitsForInput(pid_t pid);
 
 // True when two sets of terminal settings are equal in every field that a program changes.
 bool sameSettings(const termios& a, const termios& b);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,9 +17,12 @@ namespace kelpra::test {
 // heart U+2764 take one column, CJK ideographs and Hangul two, the combining diacritical
 // marks and the variation selectors none (they join the character before them); every
 // other character above ASCII counts as one the display cannot show. The terminal emulator
-// of the tests gives these the same widths.
+// of the tests gives these the same widths. As the C library does, the format characters
+// U+200B to U+200F, U+2060 to U+2064 and U+FEFF get a width of 0 too.
 inline int testCharacterWidth(char32_t codePoint) {
-  if ((codePoint >= 0x300 && codePoint <= 0x36F) || (codePoint >= 0xFE00 && codePoint <= 0xFE0F)) {
+  if ((codePoint >= 0x300 && codePoint <= 0x36F) || (codePoint >= 0xFE00 && codePoint <= 0xFE0F) ||
+      (codePoint >= 0x200B && codePoint <= 0x200F) ||
+      (codePoint >= 0x2060 && codePoint <= 0x2064) || codePoint == 0xFEFF) {
     return 0;
   }
   if ((codePoint >= 0xA0 && codePoint <= 0x2FF && codePoint != 0xAD) ||
@@ -32,6 +37,7 @@ inline int testCharacterWidth(char32_t codePoint) {
 }
 
 // What happens to the console while it waits, before the input byte with a given index.
+// Time passes only at events, on the console's clock: the input's bytes are there at once.
 struct ConsoleEvent {
   enum class Kind {
     // The display takes the size.
@@ -42,11 +48,16 @@ struct ConsoleEvent {
     Interrupt,
     // A stop was asked for from outside (SIGTSTP).
     Stop,
-    // No byte comes within a short wait (a wait for ever is not cut off by it).
+    // Only time passes: the next byte comes after it (a wait that runs out first gets none).
     Silence,
   };
+  // A Silence without a time of its own lasts longer than any short wait.
+  static constexpr int kLongSilence = 1000;
+
   Kind kind;
   DisplaySize size{};
+  // The milliseconds that pass before the event.
+  int after = 0;
 };
 
 // Console edges for tests: the input is a fixed string of bytes, display and output are
@@ -78,9 +89,21 @@ class ScriptedConsoleIo : public ConsoleIo {
   void writeOutput(std::string_view bytes) override { output.append(bytes); }
   int readByte(int waitMilliseconds) override {
     if (beforeRead) beforeRead();
+    waits.push_back(waitMilliseconds);
     while (true) {
       const auto event = events_.find(next_);
       if (event == events_.end()) break;
+      int& after = event->second.after;
+      if (event->second.kind == ConsoleEvent::Kind::Silence && after == 0) {
+        after = ConsoleEvent::kLongSilence;
+      }
+      if (waitMilliseconds >= 0 && after > waitMilliseconds) {
+        // The wait runs out before the event.
+        clock += waitMilliseconds;
+        after -= waitMilliseconds;
+        return kNoByte;
+      }
+      clock += after;
       const ConsoleEvent happening = event->second;
       events_.erase(event);
       switch (happening.kind) {
@@ -99,14 +122,22 @@ class ScriptedConsoleIo : public ConsoleIo {
           stopRequested_ = true;
           return kWoken;
         case ConsoleEvent::Kind::Silence:
-          if (waitMilliseconds >= 0) return kNoByte;
           break;
       }
     }
     if (next_ == input_.size()) return kEndOfInput;
     return static_cast<unsigned char>(input_[next_++]);
   }
-  void discardTypedAhead() override { ++discards; }
+  std::int64_t clockMilliseconds() override { return clock; }
+  // Drops the bytes that are there now: those before the next event.
+  void discardTypedAhead() override {
+    ++discards;
+    const auto event = events_.lower_bound(next_);
+    next_ = event == events_.end() ? input_.size() : std::max(next_, event->first);
+    next_ = std::min(next_, input_.size());
+  }
+  // The input bytes not yet read nor dropped.
+  std::size_t unread() const { return input_.size() - next_; }
   void pause(int) override {}
   std::optional<DisplaySize> displaySize() override {
     if (!hasDisplay_) return std::nullopt;
@@ -139,6 +170,9 @@ class ScriptedConsoleIo : public ConsoleIo {
   // Everything sent to the standard output, the display included when it is the console.
   std::string output;
   int discards = 0;
+  // The console's clock, and every wait that it asked for, in milliseconds.
+  std::int64_t clock = 0;
+  std::vector<int> waits;
   int resumes = 0;
   // How often the terminal was put back, and whether the first time ended the line.
   int restores = 0;

@@ -19,6 +19,8 @@ constexpr std::string_view kF5 = "\x1b[15~";
 constexpr std::string_view kUp = "\x1b[A";
 constexpr std::string_view kPasteStart = "\x1b[200~";
 constexpr std::string_view kF1Ss3 = "\x1bOP";
+constexpr std::string_view kShiftTab = "\x1b[Z";
+constexpr std::string_view kShiftF1 = "\x1b[1;2P";
 constexpr std::string_view kF1LinuxConsole = "\x1b[[A";
 constexpr std::string_view kCtrlLeft = "\x1b[1;5D";
 constexpr std::string_view kShiftDelete = "\x1b[3;2~";
@@ -52,16 +54,13 @@ TEST(KeyDecoder, TerminalSequences) {
     std::vector<Key> keys;
   } cases[] = {
       {"CSI arrows", typed(kLeft, kRight), {key(K::Left), key(K::Right)}},
-      {"SS3 arrows", typed(kLeftSs3, kRightSs3), {key(K::Left), key(K::Right)}},
-      {"home and end",
-       typed(kHome, kEnd, kHomeSs3, kEndSs3),
-       {key(K::Home), key(K::End), key(K::Home), key(K::End)}},
+      {"home and end", typed(kHome, kEnd), {key(K::Home), key(K::End)}},
       {"tilde forms",
        typed(kHomeTilde, kEndTilde, "\x1b[7~", "\x1b[8~", kInsert, kDelete),
        {key(K::Home), key(K::End), key(K::Home), key(K::End), key(K::Insert), key(K::Delete)}},
       {"modifiers", typed(kCtrlLeft, kShiftDelete), {key(K::Left), key(K::Delete)}},
-      {"unknown sequences whole",
-       typed(kF5, "a", kUp, kPasteStart, "b", kF1Ss3, "c"),
+      {"keys without use do nothing",
+       typed(kF5, "a", kUp, kPasteStart, "b", kShiftTab, kShiftF1, "c"),
        {ch("a"), ch("b"), ch("c")}},
       {"Linux console function key", typed(kF1LinuxConsole, "x"), {ch("x")}},
       {"lone Esc after the wait",
@@ -80,28 +79,83 @@ TEST(KeyDecoder, TerminalSequences) {
       {"a sequence cut off by the wait was typed after Esc",
        typed("\x1b[1", kWait, "z"),
        {key(K::Escape), ch("["), ch("1"), ch("z")}},
-      {"a name after Esc that starts with O",
-       typed(kEsc, "OUT"),
-       {key(K::Escape), ch("O"), ch("U"), ch("T")}},
-      {"digits after Esc O that end in no key",
-       typed(kEsc, "O12.B"),
-       {key(K::Escape), ch("O"), ch("1"), ch("2"), ch("."), ch("B")}},
-      {"Esc and O cut off by the wait", typed(kEsc, "O", kWait), {key(K::Escape), ch("O")}},
-      // The keypad is never switched to its application mode: its sequences cannot come, and
-      // the bytes were typed after Esc, at once.
-      {"a name after Esc that starts with OM",
-       typed(kEsc, "OMEGA"),
-       {key(K::Escape), ch("O"), ch("M"), ch("E"), ch("G"), ch("A")}},
-      {"a name after Esc that starts with Ou",
-       typed(kEsc, "Out"),
-       {key(K::Escape), ch("O"), ch("u"), ch("t")}},
-      {"the cursor keys without use and F1 to F4 in the SS3 form",
-       typed("\x1bOA", "\x1bOB", kF1Ss3, "\x1bOS", "x"),
-       {ch("x")}},
-      {"an SS3 key with a modifier digit", "\x1bO5D", {key(K::Left)}},
-      {"Esc, O and Esc again",
-       typed(kEsc, "O", kEsc, kWait),
-       {key(K::Escape), ch("O"), key(K::Escape)}},
+      {"a character cut off by Esc", "\xc3\x1b[D", {ch("\xc3"), key(K::Left)}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode(c.input, KeySource::Terminal), c.keys) << c.what;
+}
+
+// Nothing that the program leaves a terminal to send begins with "ESC O": after Esc, "O" and
+// what follows it were typed, at once or not, so that a name typed after Esc keeps every
+// letter.
+TEST(KeyDecoder, EscAndOIsNeverAKey) {
+  using K = KeyKind;
+  for (const char after : std::string("ABCDFHMPQRSXjmpuy0123456789;[O")) {
+    SCOPED_TRACE(std::string("O") + after);
+    const std::vector<Key> typedAfterEsc = {key(K::Escape), ch("O"), ch(std::string(1, after))};
+    EXPECT_EQ(decode(typed(kEsc, "O", std::string(1, after)), KeySource::Terminal), typedAfterEsc);
+    EXPECT_EQ(decode(typed(kEsc, kWait, "O", std::string(1, after)), KeySource::Terminal),
+              typedAfterEsc);
+  }
+  EXPECT_EQ(decode(typed(kEsc, "ODYSSEY"), KeySource::Terminal),
+            (std::vector<Key>{key(K::Escape), ch("O"), ch("D"), ch("Y"), ch("S"), ch("S"), ch("E"),
+                              ch("Y")}));
+  EXPECT_EQ(decode(typed(kF1Ss3, kEsc, "O5D"), KeySource::Terminal),
+            (std::vector<Key>{key(K::Escape), ch("O"), ch("P"), key(K::Escape), ch("O"), ch("5"),
+                              ch("D")}));
+  // Esc and "O" are complete at once: nothing waits for a byte behind them.
+  KeyDecoder decoder(KeySource::Terminal, true);
+  decoder.feed(27);
+  EXPECT_EQ(decoder.feed('O'), (std::vector<Key>{key(K::Escape), ch("O")}));
+  EXPECT_FALSE(decoder.pending());
+}
+
+// A byte that no key's sequence can hold next cuts the sequence short: Esc, then the bytes
+// that came after it as typed, then the byte acting as itself. No byte is lost.
+TEST(KeyDecoder, ACutSequenceGivesBackItsBytes) {
+  using K = KeyKind;
+  const struct {
+    const char* what;
+    std::string input;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"Enter", "\x1b[\r", {key(K::Escape), ch("["), key(K::Enter)}},
+      {"DEL", "\x1b[\x7f", {key(K::Escape), ch("["), key(K::Backspace)}},
+      {"Tab", "\x1b[\t", {key(K::Escape), ch("["), key(K::Tab)}},
+      {"a UTF-8 character", "\x1b[\xc3\xa9", {key(K::Escape), ch("["), ch("\xc3\xa9")}},
+      {"another Esc", "\x1b[\x1b[D", {key(K::Escape), ch("["), key(K::Left)}},
+      {"after digits",
+       "\x1b[12;\r",
+       {key(K::Escape), ch("["), ch("1"), ch("2"), ch(";"), key(K::Enter)}},
+      {"after [[, Enter", "\x1b[[\r", {key(K::Escape), ch("["), ch("["), key(K::Enter)}},
+      {"after [[, Ctrl-C", "\x1b[[\x03", {key(K::Escape), ch("["), ch("["), key(K::Break)}},
+      {"after [[, Ctrl-Z", "\x1b[[\x1a", {key(K::Escape), ch("["), ch("["), key(K::Suspend)}},
+      {"after [[, a letter that ends no key",
+       "\x1b[[x",
+       {key(K::Escape), ch("["), ch("["), ch("x")}},
+      // Ends that no key has: typed, as a name in brackets.
+      {"a bracket", "\x1b[1]", {key(K::Escape), ch("["), ch("1"), ch("]")}},
+      {"a letter", "\x1b[Game", {key(K::Escape), ch("["), ch("G"), ch("a"), ch("m"), ch("e")}},
+      {"a small letter", "\x1b[a]", {key(K::Escape), ch("["), ch("a"), ch("]")}},
+      {"a blank", "\x1b[ x", {key(K::Escape), ch("["), ch(" "), ch("x")}},
+      {"keypad 5 without a parameter", "\x1b[E", {key(K::Escape), ch("["), ch("E")}},
+      {"a tilde without a number", "\x1b[~", {key(K::Escape), ch("["), ch("~")}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode(c.input, KeySource::Terminal), c.keys) << c.what;
+  // Digits beyond the longest sequence were typed.
+  const std::string digits(20, '7');
+  std::vector<Key> typedDigits = {key(K::Escape), ch("[")};
+  for (std::size_t i = 0; i < digits.size(); ++i) typedDigits.push_back(ch("7"));
+  typedDigits.push_back(ch("~"));
+  EXPECT_EQ(decode("\x1b[" + digits + "~", KeySource::Terminal), typedDigits);
+}
+
+TEST(KeyDecoder, TerminalBytes) {
+  using K = KeyKind;
+  const struct {
+    const char* what;
+    std::string input;
+    std::vector<Key> keys;
+  } cases[] = {
       {"backspace both ways",
        typed(kBackspace, redirected::kBackspace),
        {key(K::Backspace), key(K::Backspace)}},
@@ -125,7 +179,6 @@ TEST(KeyDecoder, TerminalSequences) {
        "\x80\xc3x\xe4\xb8|\xff\xed\xa0\x80",
        {ch("\x80"), ch("\xc3"), ch("x"), ch("\xe4"), ch("\xb8"), ch("\xff"), ch("\xed"), ch("\xa0"),
         ch("\x80")}},
-      {"a character cut off by Esc", "\xc3\x1b[D", {ch("\xc3"), key(K::Left)}},
   };
   for (const auto& c : cases) EXPECT_EQ(decode(c.input, KeySource::Terminal), c.keys) << c.what;
   // Without UTF-8 every byte from 128 up is a character of its own.

@@ -174,6 +174,13 @@ TEST(LineEditor, CharactersOfSeveralBytes) {
       {"left moves over a letter with its combining mark", typed("ae\xcc\x81", kLeft, kBackspace),
        "e\xcc\x81", 0},
       {"and is deleted with it", typed("e\xcc\x81", kBackspace), "", 0},
+      // Shown as one placeholder each, and edited as one character each.
+      {"a character the display cannot show",
+       typed("GAME\xf0\x9f\xab\xa8.VZ", kLeft, kLeft, kLeft, kLeft, "x"), "GAMEx.VZ", 5},
+      {"a format character", typed("GAME\xe2\x80\x8b.VZ", kLeft, kLeft, kLeft, kBackspace),
+       "GAME.VZ", 4},
+      {"a C1 control", typed("a\xc2\x85", kBackspace), "a", 1},
+      {"a format character joins nothing", typed("a\xef\xbb\xbf", kLeft, "x"), "ax", 2},
   };
   for (const auto& c : cases) {
     const Outcome outcome = edit(c.input, utf8);

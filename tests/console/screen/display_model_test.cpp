@@ -81,13 +81,13 @@ TEST(DisplayModel, GlyphsForBytesAndCharactersOfUtf8) {
   std::string out;
   DisplayModel display(80, 3, kUtf8);
   // 0x9B would be a C1 control introducer if sent raw, 127 the delete control.
-  display.write("\x80\xdb\x9b\x7f", out);
-  EXPECT_EQ(out, "\xc3\x87\xe2\x96\x88\xc2\xa2\xe2\x8c\x82");
+  display.write("\x80\xdb\x7f\x9b", out);
+  EXPECT_EQ(out, "\xc3\x87\xe2\x96\x88\xe2\x8c\x82\xc2\xa2");
   out.clear();
   display.write("\xc3\xa9\xe4\xb8\xad\xc2\x9b", out);
-  // é and 中 as themselves; C2 9B is valid UTF-8 of a control, so its bytes are glyphs.
-  EXPECT_EQ(out, "\xc3\xa9\xe4\xb8\xad\xe2\x94\xac\xc2\xa2");
-  EXPECT_EQ(display.column(), 1 + 4 + 1 + 2 + 2);
+  // é and 中 as themselves; C2 9B is valid UTF-8 of a control, which the placeholder shows.
+  EXPECT_EQ(out, "\xc3\xa9\xe4\xb8\xad\xef\xbf\xbd");
+  EXPECT_EQ(display.column(), 1 + 4 + 1 + 2 + 1);
   DisplayModel plain(80, 3, CharacterSet());
   out.clear();
   plain.write("\x9b\x1b", out);

@@ -33,8 +33,13 @@ TEST(View, AFreshViewShowsAsMuchAboveTheCursorAsFits) {
   } cases[] = {
       {{3, 3, 3}, 4, 0},   // everything fits
       {{9, 8, 9}, 4, 6},   // the cursor on the bottom row
-      {{8, 8, 12}, 4, 8},  // a tall line shown from the cursor's row
+      {{8, 8, 12}, 4, 8},  // a tall line shown from the cursor's row, its first
       {{9, 9, 9}, 1, 9},   // one text row: the cursor's own
+      // A reply taller than the text area, the cursor inside it: the rows before the cursor,
+      // the cursor on the bottom row, the rest of the reply below it out of view.
+      {{14, 10, 21}, 4, 11},
+      // The line's first row and the cursor fit: from the first row, as much below as fits.
+      {{12, 10, 21}, 4, 10},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(freshViewTop(c.rows, c.textRows), c.expected)
