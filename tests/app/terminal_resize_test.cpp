@@ -112,7 +112,7 @@ TEST(TerminalResize, TheKeyWaitThroughASmallWindow) {
   EXPECT_EQ(screen.cursor(), std::make_pair(7, 2));
   screen.resize(25, 80);
   EXPECT_TRUE(showsRows(screen, whole)) << describe(screen);
-  EXPECT_EQ(answerKeyWait(screen), 2);
+  EXPECT_EQ(answerKeyWait(screen), 2) << describe(screen);
   EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
 }
 
@@ -182,7 +182,7 @@ TEST_P(ReplyInView, TheQuestionAndTheReplyStayInView) {
   // The key wait hides the cursor.
   ASSERT_TRUE(screen.waitUntil([&] { return !screen.cursorVisible(); }));
   screen.settle(250);
-  EXPECT_EQ(answerKeyWait(screen), 130);
+  EXPECT_EQ(answerKeyWait(screen), 130) << describe(screen);
   EXPECT_TRUE(sameSettings(screen.settings(), screen.settingsBefore()));
 }
 
@@ -226,7 +226,7 @@ TEST(TerminalResize, AFreshViewShowsWhatStandsBeforeTheCursor) {
       << describe(screen);
   EXPECT_EQ(screen.cursor(), std::make_pair(5, 17)) << describe(screen);
   screen.type(kCtrlC);
-  EXPECT_EQ(answerKeyWait(screen), 130);
+  EXPECT_EQ(answerKeyWait(screen), 130) << describe(screen);
 }
 
 TEST(TerminalResize, AHugeWindowIsASize) {

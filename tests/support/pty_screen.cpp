@@ -105,7 +105,7 @@ PtyScreen::PtyScreen(const std::string& program, const std::string& directory,
 }
 
 PtyScreen::~PtyScreen() {
-  if (!ended_ && child_ > 0) {
+  if (!ended_ && !endStatus_ && child_ > 0) {
     ::kill(child_, SIGKILL);
     ::waitpid(child_, nullptr, 0);
   }
@@ -240,14 +240,15 @@ std::pair<int, int> PtyScreen::cursor() const {
 }
 
 int PtyScreen::waitForExit(int milliseconds) {
-  int status = 0;
+  int status = endStatus_.value_or(0);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (true) {
+  while (!endStatus_) {
     feed(10);
     const pid_t done = ::waitpid(child_, &status, WNOHANG);
     if (done == child_) break;
     if (std::chrono::steady_clock::now() >= deadline) return -1;
   }
+  endStatus_ = status;
   ended_ = true;
   drain();
   if (WIFSIGNALED(status)) {
@@ -286,29 +287,35 @@ void PtyScreen::sendSignal(int signal) {
   ::kill(child_, signal);
 }
 
-namespace {
-// Waits until waitpid with the option reports the state.
-bool waitForState(pid_t child, int option, bool (*reached)(int), int milliseconds) {
+bool PtyScreen::waitForState(int option, bool (*reached)(int), bool endCounts,
+                             int milliseconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (std::chrono::steady_clock::now() < deadline) {
+  while (!endStatus_ && std::chrono::steady_clock::now() < deadline) {
     int status = 0;
-    if (::waitpid(child, &status, WNOHANG | option) == child && reached(status)) return true;
+    if (::waitpid(child_, &status, WNOHANG | option) == child_) {
+      // The end may come before the state is seen (a run continued that ends at once): it is
+      // kept for waitForExit, which cannot wait for it again.
+      if (WIFEXITED(status) || WIFSIGNALED(status)) {
+        endStatus_ = status;
+        break;
+      }
+      if (reached(status)) return true;
+    }
     ::usleep(2000);
   }
-  return false;
+  return endStatus_ && endCounts;
 }
-}  // namespace
 
 bool PtyScreen::stop(int milliseconds) {
   ::kill(child_, SIGSTOP);
   return waitForState(
-      child_, WUNTRACED, [](int status) { return WIFSTOPPED(status); }, milliseconds);
+      WUNTRACED, [](int status) { return WIFSTOPPED(status); }, false, milliseconds);
 }
 
 bool PtyScreen::resume(int milliseconds) {
   ::kill(child_, SIGCONT);
   return waitForState(
-      child_, WCONTINUED, [](int status) { return WIFCONTINUED(status); }, milliseconds);
+      WCONTINUED, [](int status) { return WIFCONTINUED(status); }, true, milliseconds);
 }
 
 void PtyScreen::resize(int rows, int columns) {
@@ -353,6 +360,17 @@ std::string describe(const PtyScreen& screen) {
   for (int row = 1; row <= screen.rows(); ++row) text << row << "|" << screen.row(row) << "|\n";
   text << "cursor " << screen.cursor().first << "," << screen.cursor().second
        << (screen.cursorVisible() ? " shown" : " hidden");
+  // Where the program is: the system call it waits in, with its arguments.
+  const SystemCall call = systemCallOf(screen.pid());
+  text << "; the program ";
+  if (call.number == -2) {
+    text << "is gone or cannot be seen";
+  } else if (call.number == -1) {
+    text << "runs";
+  } else {
+    text << "waits in system call " << call.number << std::hex;
+    for (const unsigned long argument : call.arguments) text << " 0x" << argument;
+  }
   return text.str();
 }
 

@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,7 +81,7 @@ class PtyScreen {
   pid_t pid() const { return child_; }
   void sendSignal(int signal);
   // Stops the program (SIGSTOP) and waits until it is stopped; continues it (SIGCONT) and
-  // waits until it runs again. False when that does not happen in time.
+  // waits until it runs again, or has ended since. False when that does not happen in time.
   bool stop(int milliseconds = 10000);
   bool resume(int milliseconds = 10000);
   void resize(int rows, int columns);
@@ -97,6 +98,9 @@ class PtyScreen {
 
  private:
   void feed(int milliseconds);
+  // Waits until waitpid with the option reports a state that `reached` accepts; an end met on
+  // the way is kept, and counts as reaching the state when endCounts.
+  bool waitForState(int option, bool (*reached)(int), bool endCounts, int milliseconds);
   static int onBell(void* user);
   static int onProperty(int property, void* value, void* user);
 
@@ -105,6 +109,8 @@ class PtyScreen {
   pid_t child_ = -1;
   bool ended_ = false;
   int endSignal_ = 0;
+  // The status of the program's end, once a wait has seen it.
+  std::optional<int> endStatus_;
   int rows_;
   int columns_;
   int bells_ = 0;
