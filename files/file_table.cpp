@@ -50,6 +50,10 @@ ResolvedName FileTable::resolve(std::string_view name) const {
   return resolveName(fileSystem_, name);
 }
 
+ResolvedName FileTable::resolveExact(std::string_view name) const {
+  return resolveExactName(fileSystem_, name);
+}
+
 std::optional<FileSystem::Handle> FileTable::handleOf(std::uint64_t id) const {
   const auto entry = open_.find(id);
   if (entry == open_.end()) return std::nullopt;

@@ -25,6 +25,8 @@ class FileTable {
 
   // The name resolved on this table's file system, once for the check and the open.
   ResolvedName resolve(std::string_view name) const;
+  // The name exactly as given (see resolveExactName), once for the check and the open.
+  ResolvedName resolveExact(std::string_view name) const;
   // Opens the file the name leads to for reading: with read and write access where it grants
   // them, else read-only, never write-only. Nothing when no file stands there; only regular
   // files are opened.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/failure_table.h"
 #include "files/file_names.h"
 #include "files/system_failures.h"
 
@@ -89,14 +90,24 @@ std::string reachedPath(FileSystem& fileSystem, std::string path, bool mayBeLink
   return canonical + (canonical.back() == '/' ? "" : "/") + split.last;
 }
 
-}  // namespace
+// The entry of the directory that stands for a component not found as typed, if any.
+using EntryFinder = std::optional<std::string> (*)(FileSystem& fileSystem,
+                                                   const std::string& directory,
+                                                   std::string_view component);
 
-ResolvedName resolveName(FileSystem& fileSystem, std::string_view name) {
+std::optional<std::string> noOtherEntry(FileSystem&, const std::string&, std::string_view) {
+  return std::nullopt;
+}
+
+ResolvedName refusedName(int failure) {
+  ResolvedName refused;
+  refused.failure = failure;
+  return refused;
+}
+
+// Finds the name component by component, each as typed or else as the finder gives it.
+ResolvedName resolveWith(FileSystem& fileSystem, std::string_view name, EntryFinder findEntry) {
   ResolvedName resolved;
-  if (const auto failure = openNameFailure(name)) {
-    resolved.failure = failure;
-    return resolved;
-  }
   std::string path;
   std::size_t start = 0;
   if (name.front() == '/') {
@@ -118,7 +129,7 @@ ResolvedName resolveName(FileSystem& fileSystem, std::string_view name) {
       if (status.ok()) {
         mayBeLink = status.value.kind == FileKind::Link;
       } else if (status.error == ENOENT) {
-        if (const auto entry = caseBlindEntry(fileSystem, path, component)) {
+        if (const auto entry = findEntry(fileSystem, path, component)) {
           candidate = path + *entry;
           mayBeLink = true;
         } else if (last) {
@@ -153,6 +164,18 @@ ResolvedName resolveName(FileSystem& fileSystem, std::string_view name) {
   }
   resolved.reached = reachedPath(fileSystem, path, mayBeLink);
   return resolved;
+}
+
+}  // namespace
+
+ResolvedName resolveName(FileSystem& fileSystem, std::string_view name) {
+  if (const auto failure = openNameFailure(name)) return refusedName(*failure);
+  return resolveWith(fileSystem, name, caseBlindEntry);
+}
+
+ResolvedName resolveExactName(FileSystem& fileSystem, std::string_view name) {
+  if (name.empty()) return refusedName(failures::kBadFileNameOrNumber);
+  return resolveWith(fileSystem, name, noOtherEntry);
 }
 
 bool namesSameFile(const ResolvedName& first, const ResolvedName& second) {
