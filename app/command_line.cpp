@@ -28,7 +28,7 @@ int codeOf(const CommandLineOption& option) {
 // The options as "-o, --output=OUT", wrapped behind a column of their own.
 std::string optionLines() {
   constexpr std::size_t kColumn = 24;
-  constexpr std::size_t kWidth = 80;
+  constexpr std::size_t kWidth = 79;
   std::string lines;
   for (const CommandLineOption& option : kOptions) {
     std::string head = option.letter != 0 ? std::string("  -") + option.letter + ", " : "      ";
@@ -64,15 +64,16 @@ std::string helpText() {
   return std::string(kUsageLine) +
          "\n"
          "       kelpra\n"
-         "Turns each FILE, a tokenised BASIC program in a .VZ program image, into BASIC text.\n"
-         "Without -o or -e the texts go to standard output, one after the other; a FILE of -\n"
-         "is the image on standard input. With no argument at all, kelpra asks for the two\n"
-         "names in a dialogue.\n"
+         "Turns each FILE, a tokenised BASIC program in a .VZ program image, into BASIC\n"
+         "text. Without -o or -e the texts go to standard output, one after the other; a\n"
+         "FILE of - is the image on standard input. With no argument at all, kelpra asks\n"
+         "for the two names in a dialogue.\n"
          "\n" +
          optionLines() +
          "\n"
-         "Exit status: 0 when every FILE was converted, 1 when a FILE was not a BASIC program\n"
-         "image (and nothing failed), 2 after a failure or a usage error, 130 after Ctrl-C.\n";
+         "Exit status: 0 when every FILE was converted, 1 when a FILE was not a BASIC\n"
+         "program image (and nothing failed), 2 after a failure or a usage error, 130\n"
+         "after Ctrl-C.\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
