@@ -19,4 +19,9 @@ class CommandLineSignals {
   ReplacedSignals replaced_;
 };
 
+// Waits until the descriptor is ready for the events, or raises RunSignal once a terminating
+// signal has come. The signals that the run notes are blocked while the flag is looked at and
+// let in only during the wait, so that none comes unseen between the two.
+void awaitReadyOrSignal(int descriptor, short events);
+
 }  // namespace kelpra

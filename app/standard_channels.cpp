@@ -8,9 +8,9 @@
 #include <csignal>
 #include <string>
 
+#include "app/command_line_signals.h"
 #include "core/failure_table.h"
 #include "core/run_failure.h"
-#include "core/terminating_signal.h"
 #include "files/system_failures.h"
 
 namespace kelpra {
@@ -26,17 +26,8 @@ void checkOffset(Offset offset, const CallSite& site) {
   if (offset < 0 || offset > kLastOffset) throw RunFailure(kBadRecordNumber, site);
 }
 
-// After a call on the descriptor was interrupted, or found it not ready: a terminating signal
-// ends the run, else the call is made again once the descriptor is ready.
-void awaitReady(int descriptor, short events, int error) {
-  raiseIfTerminatingSignal();
-  if (error == EAGAIN || error == EWOULDBLOCK) {
-    pollfd ready{descriptor, events, 0};
-    ::poll(&ready, 1, -1);
-    raiseIfTerminatingSignal();
-  }
-}
-
+// A call that found the descriptor not ready, or that a signal interrupted, is made again
+// once it is ready.
 bool mustWait(int error) {
   return error == EINTR || error == EAGAIN || error == EWOULDBLOCK;
 }
@@ -97,15 +88,15 @@ std::string readToEnd(int descriptor, const CallSite& site) {
   constexpr std::size_t kMost = static_cast<std::size_t>(kLastOffset) + 2;
   std::string bytes;
   while (bytes.size() < kMost) {
+    awaitReadyOrSignal(descriptor, POLLIN);
     const std::size_t had = bytes.size();
     bytes.resize(had + std::min(kPipeRead, kMost - had));
     const ssize_t part = ::read(descriptor, bytes.data() + had, bytes.size() - had);
     const int error = errno;
     bytes.resize(had + static_cast<std::size_t>(std::max<ssize_t>(part, 0)));
     if (part == 0) break;
-    if (part < 0) {
-      if (!mustWait(error)) throw RunFailure(failureForSystemError(FileStep::Read, error), site);
-      awaitReady(descriptor, POLLIN, error);
+    if (part < 0 && !mustWait(error)) {
+      throw RunFailure(failureForSystemError(FileStep::Read, error), site);
     }
   }
   return bytes;
@@ -118,6 +109,7 @@ void StreamSink::writeAt(Offset offset, std::string_view bytes, CallSite site) c
   if (offset != next_) throw RunFailure(kBadRecordNumber, site);
   std::size_t put = 0;
   while (put < bytes.size()) {
+    awaitReadyOrSignal(descriptor_, POLLOUT);
     const ssize_t part = ::write(descriptor_, bytes.data() + put, bytes.size() - put);
     if (part > 0) {
       put += static_cast<std::size_t>(part);
@@ -126,7 +118,6 @@ void StreamSink::writeAt(Offset offset, std::string_view bytes, CallSite site) c
     const int error = part == 0 ? ENOSPC : errno;
     if (error == EPIPE) throw RunSignal{SIGPIPE};
     if (!mustWait(error)) throw RunFailure(failureForSystemError(FileStep::Write, error), site);
-    awaitReady(descriptor_, POLLOUT, error);
   }
   next_ += static_cast<std::int64_t>(bytes.size());
 }

@@ -23,7 +23,7 @@ struct StandardChannels {
 // before ended, from 0 on. A write that fails raises its failure; one that finds the reader
 // gone (a closed pipe) raises RunSignal with SIGPIPE instead, so that the run ends at once and
 // quietly and the process then dies of SIGPIPE, as a writer to a closed pipe does. A
-// terminating signal that interrupts a write that waits ends it too.
+// terminating signal ends a write that waits for the reader (see awaitReadyOrSignal).
 class StreamSink : public ByteSink {
  public:
   explicit StreamSink(int descriptor) : descriptor_(descriptor) {}
@@ -39,8 +39,8 @@ class StreamSink : public ByteSink {
 // The image on a descriptor, standard input, to read at offsets: a regular file is read
 // through the descriptor, a pipe or a socket to its end first, into memory. A terminal or
 // another device is refused (Bad file mode) before a byte is read, and so is a directory
-// (Path/File access error). A read that fails raises its failure, a terminating signal during
-// a wait for the pipe RunSignal.
+// (Path/File access error). A read that fails raises its failure; a terminating signal ends a
+// wait for the pipe.
 std::unique_ptr<ByteSource> openStream(int descriptor, CallSite site = CallSite::current());
 
 // Which file the descriptor writes or reads, when it is a regular file.
