@@ -114,9 +114,11 @@ ResolvedName resolveWith(FileSystem& fileSystem, std::string_view name, EntryFin
     path = "/";
     start = 1;
   }
-  // Whether the last component stands on disk, and whether it may be a link.
+  // Whether the last component stands on disk, and whether it may be a link; what its own
+  // look found when it is none, which is then also what the name leads to.
   bool missing = false;
   bool mayBeLink = false;
+  std::optional<FileStatus> lastFound;
   while (true) {
     const auto slash = name.find('/', start);
     const bool last = slash == std::string_view::npos;
@@ -128,6 +130,7 @@ ResolvedName resolveWith(FileSystem& fileSystem, std::string_view name, EntryFin
       const auto status = fileSystem.status(candidate, false);
       if (status.ok()) {
         mayBeLink = status.value.kind == FileKind::Link;
+        if (last && !mayBeLink) lastFound = status.value;
       } else if (status.error == ENOENT) {
         if (const auto entry = findEntry(fileSystem, path, component)) {
           candidate = path + *entry;
@@ -153,7 +156,9 @@ ResolvedName resolveWith(FileSystem& fileSystem, std::string_view name, EntryFin
     start = slash + 1;
   }
   resolved.path = path;
-  if (!missing) {
+  if (lastFound) {
+    resolved.file = lastFound;
+  } else if (!missing) {
     const auto status = fileSystem.status(path, true);
     if (status.ok()) {
       resolved.file = status.value;
