@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batched_transfers.h"
 #include "app/beside_name.h"
 #include "converter/detokeniser.h"
 #include "converter/vz_image.h"
@@ -68,8 +69,8 @@ class FileConversions {
   bool toStandardOutput() const {
     return std::holds_alternative<ToStandardOutput>(conversions_.destination);
   }
-  // Writes the text of the input into the output, behind the header line. A failure of the
-  // walk concerns the output when one of its writes failed, else the input.
+  // Writes the header line and the text of the input into the output. A failure concerns
+  // the output when one of its writes failed, else the input.
   void transfer(const ByteSource& input, const ByteSink& output, std::string_view inputName,
                 std::string_view& concerned);
   // After a failure or a rejection: what is still open is closed, a close that fails is not
@@ -165,7 +166,7 @@ FileEnd FileConversions::convert(std::size_t index) {
       stream = openStream(channels_.input);
       inputIdentity = regularFileOn(channels_.input);
     }
-    const ByteSource& source = inputFile ? static_cast<const ByteSource&>(*inputFile) : *stream;
+    const ReadAhead source(inputFile ? static_cast<const ByteSource&>(*inputFile) : *stream);
     if (!isBasicProgram(source)) {
       say(inputName, kRejectionText);
       closeQuietly();
@@ -206,10 +207,11 @@ FileEnd FileConversions::convert(std::size_t index) {
 
 void FileConversions::transfer(const ByteSource& input, const ByteSink& output,
                                std::string_view inputName, std::string_view& concerned) {
-  output.writeAt(0, kHeaderLine);
   const WatchedSink watched(output);
+  const PrefixedSink text(watched, kHeaderLine);
   try {
-    detokenise(input, watched);
+    detokenise(input, text);
+    text.finish();
   } catch (const RunFailure&) {
     if (!watched.refused()) concerned = inputName;
     throw;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -64,6 +66,10 @@ TEST(CommandLine, OptionsAndFilesInAnyOrder) {
     EXPECT_EQ(described(parseCommandLine(c.arguments)), c.described)
         << ::testing::PrintToString(c.arguments);
   }
+  // Whatever the environment asks of getopt's order.
+  ::setenv("POSIXLY_CORRECT", "1", 1);
+  EXPECT_EQ(described(parseCommandLine({"a.vz", "-e", "b.vz"})), "-e: [a.vz] [b.vz]");
+  ::unsetenv("POSIXLY_CORRECT");
 }
 
 TEST(CommandLine, UsageErrors) {
