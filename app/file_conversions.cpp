@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/batched_transfers.h"
 #include "app/beside_name.h"
+#include "app/read_ahead.h"
 #include "converter/detokeniser.h"
 #include "converter/vz_image.h"
 #include "core/failure_table.h"
@@ -208,10 +208,8 @@ FileEnd FileConversions::convert(std::size_t index) {
 void FileConversions::transfer(const ByteSource& input, const ByteSink& output,
                                std::string_view inputName, std::string_view& concerned) {
   const WatchedSink watched(output);
-  const PrefixedSink text(watched, kHeaderLine);
   try {
-    detokenise(input, text);
-    text.finish();
+    detokeniseWithHeader(input, watched);
   } catch (const RunFailure&) {
     if (!watched.refused()) concerned = inputName;
     throw;

@@ -130,6 +130,11 @@ class OutputRuns {
     if (roomLeft() < kLongestLineNumberText) handOn();
     wroteTo(putLineNumberText(next(), number));
   }
+  // A text shorter than a run, at the start.
+  void putText(std::string_view text) {
+    std::memcpy(next(), text.data(), text.size());
+    used_ += text.size();
+  }
   void putLineEnd(bool& inString) {
     if (roomLeft() < kLineEnd.size()) handOn();
     wroteTo(kelpra::putLineEnd(next(), inString));
@@ -325,11 +330,15 @@ void walk(const ByteSource& input, const TextTable& texts, OutputRuns& out) {
 
 }  // namespace
 
-void detokenise(const ByteSource& input, const ByteSink& output) {
+namespace {
+
+// The walk into runs that start at the output's offset with the text given.
+void walkFrom(const ByteSource& input, const ByteSink& output, std::string_view first) {
   // Made once for the process: a run over many small files makes it once, not for each.
   static constexpr KeywordTable keywords;
   static const TextTable texts(keywords);
-  OutputRuns out(output, static_cast<std::int64_t>(kHeaderLine.size()));
+  OutputRuns out(output, static_cast<std::int64_t>(kHeaderLine.size() - first.size()));
+  out.putText(first);
   try {
     walk(input, texts, out);
   } catch (...) {
@@ -339,6 +348,16 @@ void detokenise(const ByteSource& input, const ByteSink& output) {
     throw;
   }
   out.finish();
+}
+
+}  // namespace
+
+void detokenise(const ByteSource& input, const ByteSink& output) {
+  walkFrom(input, output, {});
+}
+
+void detokeniseWithHeader(const ByteSource& input, const ByteSink& output) {
+  walkFrom(input, output, kHeaderLine);
 }
 
 }  // namespace kelpra

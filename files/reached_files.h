@@ -24,9 +24,16 @@ class ReachedFiles {
     }
   };
 
+  // The places compare without regard to case, as namesSameFile compares them.
+  struct PlaceHash {
+    std::size_t operator()(const std::string& place) const;
+  };
+  struct PlaceEqual {
+    bool operator()(const std::string& a, const std::string& b) const;
+  };
+
   std::unordered_set<FileIdentity, IdentityHash> identities_;
-  // The places reached, with the ASCII letters in lower case.
-  std::unordered_set<std::string> places_;
+  std::unordered_set<std::string, PlaceHash, PlaceEqual> places_;
 };
 
 }  // namespace kelpra

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "converter/detokeniser.h"
-#include "converter/keyword_table.h"
-#include "converter/vz_image.h"
 #include "console/console.h"
 #include "console/input/key_decoder.h"
 #include "console/input/line_editor.h"
 #include "console/input/reply_parser.h"
 #include "console/text/utf8.h"
+#include "converter/detokeniser.h"
+#include "converter/keyword_table.h"
+#include "converter/vz_image.h"
 #include "core/failure_table.h"
 #include "tests/support/memory_file.h"
 #include "tests/support/scripted_console_io.h"
@@ -95,6 +95,19 @@ void checkDetokenise(const std::uint8_t* data, std::size_t size) {
     require(!transfer.write && transfer.offset >= read, "each byte read once, in order");
     require(transfer.size <= kBlockSize, "windows of at most a block");
     read = transfer.offset + static_cast<std::int64_t>(transfer.size);
+  }
+  // With the header line: the same output from its start, the header in the first run.
+  const test::MemoryFile whole;
+  detokeniseWithHeader(test::MemoryFile(image), whole);
+  require(whole.bytes() == output.bytes(), "detokeniseWithHeader = the header and the walk");
+  next = 0;
+  for (std::size_t i = 0; i < whole.transfers().size(); ++i) {
+    const auto& write = whole.transfers()[i];
+    require(static_cast<std::size_t>(write.offset) == next, "writes follow each other from 0");
+    next += write.size;
+    require(write.size <= kBlockSize, "runs of at most a block");
+    require(i + 1 == whole.transfers().size() || next % kBlockSize == 0,
+            "runs end at block boundaries");
   }
 }
 

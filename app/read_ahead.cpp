@@ -1,4 +1,4 @@
-#include "app/batched_transfers.h"
+#include "app/read_ahead.h"
 
 #include <algorithm>
 
@@ -23,22 +23,6 @@ void ReadAhead::readAt(Offset offset, std::string& buffer, CallSite site) const 
     return;
   }
   source_.readAt(offset, buffer, site);
-}
-
-void PrefixedSink::writeAt(Offset offset, std::string_view bytes, CallSite site) const {
-  if (!written_ && offset == static_cast<Offset>(prefix_.size())) {
-    written_ = true;
-    sink_.writeAt(0, std::string(prefix_) + std::string(bytes), site);
-    return;
-  }
-  finish(site);
-  sink_.writeAt(offset, bytes, site);
-}
-
-void PrefixedSink::finish(CallSite site) const {
-  if (written_) return;
-  written_ = true;
-  sink_.writeAt(0, prefix_, site);
 }
 
 }  // namespace kelpra
