@@ -45,15 +45,6 @@ class WatchedSink : public ByteSink {
   mutable bool refused_ = false;
 };
 
-// A BASIC program image: one that holds its type byte, and that byte says so (an empty file
-// is none).
-bool isBasicProgram(const ByteSource& input) {
-  if (input.length() <= kTypeOffset) return false;
-  std::string type(1, '\0');
-  input.readAt(kTypeOffset, type);
-  return static_cast<unsigned char>(type[0]) == kBasicProgramType;
-}
-
 class FileConversions {
  public:
   FileConversions(const Conversions& conversions, FileSystem& fileSystem,
@@ -64,7 +55,7 @@ class FileConversions {
 
  private:
   FileEnd convert(std::size_t index);
-  // The name of the output of the FILE, and its resolution; none for standard output.
+  // The name of the FILE's output, as the messages give it.
   std::string outputNameOf(const std::string& file) const;
   bool toStandardOutput() const {
     return std::holds_alternative<ToStandardOutput>(conversions_.destination);

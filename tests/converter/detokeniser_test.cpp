@@ -62,6 +62,26 @@ TEST(TranslateByte, InAndOutOfStrings) {
   }
 }
 
+TEST(VzImage, ABasicProgramReachesPastItsTypeByteWhichSaysSo) {
+  const std::string type(1, static_cast<char>(kBasicProgramType));
+  const struct {
+    std::string image;
+    bool basic;
+  } cases[] = {
+      {"", false},
+      {std::string(kTypeOffset, '\xf0'), false},  // ends before its type byte
+      {std::string(kTypeOffset, '\0') + type, true},
+      {test::smallImage(), true},
+      {ProgramImage(241).line(10, "A").endLink().bytes(), false},
+  };
+  for (const auto& c : cases) {
+    const MemoryFile input(c.image);
+    EXPECT_EQ(isBasicProgram(input), c.basic) << c.image.size();
+    // Nothing is read where there is no type byte.
+    EXPECT_EQ(input.transfers().size(), c.image.size() > std::size_t{kTypeOffset} ? 1u : 0u);
+  }
+}
+
 TEST(LineNumberText, DecimalDigitsAndABlank) {
   EXPECT_EQ(lineNumberText(0), "0 ");
   EXPECT_EQ(lineNumberText(10), "10 ");
