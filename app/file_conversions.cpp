@@ -45,6 +45,25 @@ class WatchedSink : public ByteSink {
   mutable bool refused_ = false;
 };
 
+// A failure, and the name of the file it concerns.
+struct FileFailure {
+  std::string_view name;
+  int number;
+};
+
+// Makes the step; a failure it raises, running out of memory included, concerns the file
+// named.
+template <typename Step>
+auto concerning(std::string_view name, const Step& step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const RunFailure& failure) {
+    throw FileFailure{name, failure.number()};
+  } catch (const std::bad_alloc&) {
+    throw FileFailure{name, kOutOfMemory};
+  }
+}
+
 class FileConversions {
  public:
   FileConversions(const Conversions& conversions, FileSystem& fileSystem,
@@ -63,7 +82,7 @@ class FileConversions {
   // Writes the header line and the text of the input into the output. A failure concerns
   // the output when one of its writes failed, else the input.
   void transfer(const ByteSource& input, const ByteSink& output, std::string_view inputName,
-                std::string_view& concerned);
+                std::string_view outputName);
   // After a failure or a rejection: what is still open is closed, a close that fails is not
   // told of again.
   void closeQuietly();
@@ -143,70 +162,62 @@ FileEnd FileConversions::convert(std::size_t index) {
     if (conversions_.keepExisting && output->file) return FileEnd::LeftAlone;
   }
 
-  std::string_view concerned = inputName;
   try {
     // The input first, with its type byte: only a BASIC program image opens the output.
     std::optional<ByteFile> inputFile;
     std::unique_ptr<ByteSource> stream;
-    std::optional<FileIdentity> inputIdentity;
-    if (input) {
-      inputFile = files_.openToRead(*input);
-      if (!inputFile) throw RunFailure(kFileNotFound, CallSite::current());
-      inputIdentity = input->file->identity;
-    } else {
-      stream = openStream(channels_.input);
-      inputIdentity = regularFileOn(channels_.input);
-    }
-    const ReadAhead source(inputFile ? static_cast<const ByteSource&>(*inputFile) : *stream);
-    if (!isBasicProgram(source)) {
+    std::optional<ReadAhead> source;
+    concerning(inputName, [&] {
+      if (input) {
+        inputFile = files_.openToRead(*input);
+        if (!inputFile) throw RunFailure(kFileNotFound, CallSite::current());
+      } else {
+        stream = openStream(channels_.input);
+      }
+      source.emplace(inputFile ? static_cast<const ByteSource&>(*inputFile) : *stream);
+    });
+    if (!concerning(inputName, [&] { return isBasicProgram(*source); })) {
       say(inputName, kRejectionText);
       closeQuietly();
       return FileEnd::Rejected;
     }
 
-    concerned = outputName;
     if (output) {
       // Replacing the output must never touch an input, nor a text written before.
       if (inputFiles_.reachedBy(*output) || written_.reachedBy(*output)) {
-        throw RunFailure(kFileAlreadyOpen, CallSite::current());
+        throw FileFailure{outputName, kFileAlreadyOpen};
       }
       written_.add(*output);
-      const ByteFile outputFile = files_.openEmptied(*output);
-      transfer(source, outputFile, inputName, concerned);
-      concerned = inputName;
-      if (inputFile) files_.close(*inputFile);
-      concerned = outputName;
-      files_.close(outputFile);
+      const ByteFile outputFile =
+          concerning(outputName, [&] { return files_.openEmptied(*output); });
+      transfer(*source, outputFile, inputName, outputName);
+      concerning(outputName, [&] { files_.close(outputFile); });
     } else {
+      const std::optional<FileIdentity> inputIdentity =
+          input ? input->file->identity : regularFileOn(channels_.input);
       if (standardOutputFile_ && inputIdentity == standardOutputFile_) {
-        concerned = inputName;
-        throw RunFailure(kFileAlreadyOpen, CallSite::current());
+        throw FileFailure{inputName, kFileAlreadyOpen};
       }
-      transfer(source, StreamSink(channels_.output), inputName, concerned);
-      concerned = inputName;
-      if (inputFile) files_.close(*inputFile);
+      transfer(*source, StreamSink(channels_.output), inputName, outputName);
     }
+    if (inputFile) concerning(inputName, [&] { files_.close(*inputFile); });
     return FileEnd::Converted;
-  } catch (const RunFailure& failure) {
-    say(concerned, failureText(failure.number()));
-  } catch (const std::bad_alloc&) {
-    say(concerned, failureText(kOutOfMemory));
+  } catch (const FileFailure& failure) {
+    say(failure.name, failureText(failure.number));
   }
   closeQuietly();
   return FileEnd::Failed;
 }
 
 void FileConversions::transfer(const ByteSource& input, const ByteSink& output,
-                               std::string_view inputName, std::string_view& concerned) {
+                               std::string_view inputName, std::string_view outputName) {
   const WatchedSink watched(output);
   try {
     detokeniseWithHeader(input, watched);
-  } catch (const RunFailure&) {
-    if (!watched.refused()) concerned = inputName;
-    throw;
+  } catch (const RunFailure& failure) {
+    throw FileFailure{watched.refused() ? outputName : inputName, failure.number()};
   } catch (const std::bad_alloc&) {
-    concerned = inputName;
-    throw;
+    throw FileFailure{inputName, kOutOfMemory};
   }
 }
 
