@@ -132,7 +132,7 @@ class OutputRuns {
   }
   // A text shorter than a run, at the start.
   void putText(std::string_view text) {
-    std::memcpy(next(), text.data(), text.size());
+    std::copy(text.begin(), text.end(), next());
     used_ += text.size();
   }
   void putLineEnd(bool& inString) {

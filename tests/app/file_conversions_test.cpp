@@ -345,6 +345,30 @@ TEST_F(FileConversionsTest, AFailureDuringTheWalkIsToldOfTheFileThatFailed) {
   }
 }
 
+// The FILEs are looked up as the run starts: one replaced before its turn is refused, and its
+// output left alone.
+TEST_F(FileConversionsTest, AFileReplacedBeforeItsTurnIsRefused) {
+  MemoryFileSystem fs;
+  fs.addFile("A.VZ", test::smallImage());
+  fs.addFile("B.VZ", test::smallImage());
+  bool replaced = false;
+  fs.fault = [&](Call call, std::size_t, const std::string& path) {
+    if (call == Call::Open && path == "A.VZ" && !replaced) {
+      replaced = true;
+      fs.remove("B.VZ");
+      fs.addFile("B.VZ", kOtherImage);
+    }
+    return 0;
+  };
+  Channels channels;
+  EXPECT_EQ(convertFiles(each({"A.VZ", "B.VZ"}), fs, channels.channels()), RunOutcome::Failed);
+  EXPECT_EQ(channels.errors(),
+            "kelpra: B.VZ: Path/File access error\n"
+            "kelpra: 1 converted, 0 rejected, 1 failed\n");
+  EXPECT_EQ(fs.bytesOf("A.BAS"), kConverted);
+  EXPECT_FALSE(fs.bytesOf("B.BAS"));
+}
+
 TEST_F(FileConversionsTest, StandardInputIsAFileOrAPipe) {
   MemoryFileSystem fs;
   {
