@@ -34,9 +34,7 @@ RunOutcome runConversion(Console& console, FileTable& files) {
 
   // The input first, with its type byte: only a BASIC program image opens the output.
   const std::optional<ByteFile> inputFile = files.openToRead(input);
-  std::string type(1, '\0');
-  if (inputFile) inputFile->readAt(kTypeOffset, type);
-  if (static_cast<unsigned char>(type[0]) != kBasicProgramType) {
+  if (!inputFile || !isBasicProgram(*inputFile)) {
     console.printLine("");
     console.printLine("");
     console.printText("\a\a\a");

@@ -1,17 +1,10 @@
 #pragma once
 
+#include "app/program_end.h"
 #include "console/console.h"
-#include "core/run_outcome.h"
 #include "files/file_system.h"
 
 namespace kelpra {
-
-// How a program ended: the run's outcome, or the terminating signal that ended it (0 for
-// none), which the process is then to die of.
-struct ProgramEnd {
-  RunOutcome outcome = RunOutcome::Failed;
-  int signal = 0;
-};
 
 // The dialogue program, as the process runs it with no argument: the conversion run and its
 // end on the console and the file system given, then the console put back as it was found.

@@ -1,15 +1,20 @@
-// kelpra: turns a tokenised BASIC program in a .VZ program image into BASIC text.
+// kelpra: turns a tokenised BASIC program in a .VZ program image into BASIC text. With no
+// argument it runs the dialogue; with arguments it converts the files they name, touching no
+// terminal.
 //
-// Exit status: 0 after a conversion, 1 after a rejected file, 2 after a failure report,
-// 130 after a break; a terminating signal ends the process by that signal, after the
-// terminal has been restored.
+// Exit status: 0 after a conversion, 1 after a rejected file, 2 after a failure report or a
+// usage error, 130 after a break; a terminating signal ends the process by that signal,
+// after the terminal has been restored and the files closed.
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
+#include "app/command_line_run.h"
 #include "app/dialogue.h"
 #include "console/terminal/posix_console_io.h"
 #include "files/posix_file_system.h"
@@ -46,10 +51,14 @@ int exitStatus(kelpra::RunOutcome outcome) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   occupyStandardDescriptors();
   kelpra::ProgramEnd end;
-  {
+  if (argc > 1) {
+    kelpra::PosixFileSystem fileSystem;
+    end = kelpra::runCommandLine(std::vector<std::string>(argv + 1, argv + argc), fileSystem,
+                                 kelpra::StandardChannels{});
+  } else {
     // Settles the channels and switches the interrupt key off before the first output; going
     // out of scope puts the signal handling back as it was found.
     kelpra::PosixConsoleIo io;

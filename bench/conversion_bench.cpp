@@ -1,11 +1,14 @@
 // Measures the whole program against the floor of what a conversion must cost: a process
 // that reads the input once and writes as many bytes as the conversion, in 64 KiB blocks.
 // Both are timed as the CPU time of the whole process (user and system), in alternating
-// pairs, and the median of the pairs' ratios is printed for a tiny, a middling and a large
-// image, with the program's peak memory. Then the archive: a directory of about a thousand
-// programs shaped like real ones, each converted by a run of its own to a new NAME.bas beside
-// it, its replies from a pipe as a script gives them, against the same loop of the floor; the
-// children's CPU time of each loop, the loops alternating.
+// pairs, and the median of the pairs' ratios is printed for a tiny, a middling, a large and a
+// huge image, with the program's peak memory. Then the archive: a directory of about a
+// thousand programs shaped like real ones, each converted by a run of its own to a new
+// NAME.bas beside it, its replies from a pipe as a script gives them, against the same loop of
+// the floor; the children's CPU time of each loop, the loops alternating. Last the same
+// archive by one run of the program over the whole folder (kelpra -e) to a new NAME.BAS beside
+// each file, against one process of the floor that reads each file and writes as many bytes
+// to the same name.
 //
 // Usage: kelpra_bench PATH-TO-KELPRA PATH-TO-COPY-FLOOR PATH-TO-MEASURED-RUN
 
@@ -206,6 +209,7 @@ int main(int argc, char** argv) {
       {"37 B", kelpra::test::smallImage(), 101, 1.5},
       {"64 KiB", makeImage(64 * 1024), 61, 2.0},
       {"4 MiB", makeImage(4 * 1024 * 1024), 41, 3.0},
+      {"64 MiB", makeImage(64 * 1024 * 1024), 11, 3.0},
   };
   std::printf("%8s %9s %9s %11s %11s %7s %6s %10s\n", "image", "reads", "writes", "program ms",
               "floor ms", "ratio", "goal", "peak KiB");
@@ -280,6 +284,32 @@ int main(int argc, char** argv) {
     floorLoops.push_back(floorSeconds);
     archiveRatios.push_back(programSeconds / std::max(floorSeconds, 1e-6));
   }
+
+  // The archive by one run over the folder, against one process of the floor.
+  constexpr int kEachPairs = 15;
+  constexpr double kEachGoal = 1.3;
+  std::vector<std::string> eachRun = {program, "-e"};
+  std::vector<std::string> floorRun = {floor};
+  for (std::size_t i = 0; i < archive.size(); ++i) {
+    const std::string& name = archive[i].first;
+    eachRun.push_back(name + ".VZ");
+    floorRun.insert(floorRun.end(), {name + ".VZ", name + ".BAS", outputSizes[i]});
+  }
+  const auto removeOutputs = [&] {
+    for (const auto& [name, image] : archive) std::filesystem::remove(name + ".BAS");
+  };
+  std::vector<double> eachTimes;
+  std::vector<double> floorTimes;
+  std::vector<double> eachRatios;
+  for (int pair = 0; pair < kEachPairs; ++pair) {
+    removeOutputs();
+    const Cost run = runProcess(runner, eachRun, archiveDirectory, "/dev/null");
+    removeOutputs();
+    const Cost copy = runProcess(runner, floorRun, archiveDirectory, "/dev/null");
+    eachTimes.push_back(run.cpuSeconds);
+    floorTimes.push_back(copy.cpuSeconds);
+    eachRatios.push_back(run.cpuSeconds / std::max(copy.cpuSeconds, 1e-6));
+  }
   std::filesystem::current_path(previous);
   const double archiveRatio = median(archiveRatios);
   std::printf("\n%8s %9s %11s %11s %7s %6s\n", "archive", "files", "program ms", "floor ms",
@@ -291,6 +321,16 @@ int main(int argc, char** argv) {
       "\narchive: one run for each file of one directory, NAME.VZ to a new NAME.bas, its replies\n"
       "from a pipe; floor: the copy floor for each file. Each loop's time is its children's CPU\n"
       "time, the loops alternating; ratio: the median over the pairs.\n");
+  const double eachRatio = median(eachRatios);
+  std::printf("\n%8s %9s %11s %11s %7s %6s\n", "-e", "files", "program ms", "floor ms", "ratio",
+              "goal");
+  std::printf("%8s %9zu %11.1f %11.1f %7.2f %6.1f %s\n", "", archive.size(),
+              median(eachTimes) * 1e3, median(floorTimes) * 1e3, eachRatio, kEachGoal,
+              eachRatio <= kEachGoal ? "" : "(over the goal)");
+  std::printf(
+      "\n-e: one run of kelpra -e over the same directory, each NAME.VZ to a new NAME.BAS;\n"
+      "floor: one process of the copy floor over the same files and names. The CPU time of\n"
+      "each process, the two alternating; ratio: the median over the pairs.\n");
   std::filesystem::remove_all(directory);
   return 0;
 }

@@ -80,7 +80,8 @@ class TextTable {
         sizes_[entry] = static_cast<std::uint8_t>(text.size());
       }
     }
-    flips_[kQuote] = kInString;
+    for (int byte = 0; byte < 256; ++byte) codes_[byte] = static_cast<std::uint16_t>(byte);
+    codes_[kQuote] |= kInString;
   }
 
   // Copies the texts of the bytes to `at` up to the first terminator, and gives how many
@@ -93,8 +94,10 @@ class TextTable {
     // No branch on the quotes: each quote flips the state, which is part of the entry.
     unsigned state = inString ? kInString : 0;
     for (; *byte != kTerminator; ++byte) {
-      state ^= flips_[*byte];
-      const unsigned entry = state | *byte;
+      // The byte's code holds the byte and the flip of the double quote: the entry, in the
+      // state after the byte, is one xor away.
+      const unsigned entry = state ^ codes_[*byte];
+      state = entry & kInString;
       std::memcpy(text, &words_[entry], kLongestText);
       text += sizes_[entry];
     }
@@ -110,8 +113,8 @@ class TextTable {
 
   std::uint64_t words_[512] = {};
   std::uint8_t sizes_[512] = {};
-  // What each byte does to the state: the double quote flips it.
-  std::uint16_t flips_[256] = {};
+  // Each byte with what it does to the state: the double quote flips it.
+  std::uint16_t codes_[256] = {};
 };
 
 // The text on its way to the output, collected into runs that are each handed on by one
@@ -126,6 +129,11 @@ class OutputRuns {
   void putLineNumber(unsigned number) {
     if (roomLeft() < kLongestLineNumberText) handOn();
     wroteTo(putLineNumberText(next(), number));
+  }
+  // A text shorter than a run, at the start.
+  void putText(std::string_view text) {
+    std::copy(text.begin(), text.end(), next());
+    used_ += text.size();
   }
   void putLineEnd(bool& inString) {
     if (roomLeft() < kLineEnd.size()) handOn();
@@ -322,10 +330,15 @@ void walk(const ByteSource& input, const TextTable& texts, OutputRuns& out) {
 
 }  // namespace
 
-void detokenise(const ByteSource& input, const ByteSink& output) {
-  constexpr KeywordTable keywords;
-  const TextTable texts(keywords);
-  OutputRuns out(output, static_cast<std::int64_t>(kHeaderLine.size()));
+namespace {
+
+// The walk into runs that start at the output's offset with the text given.
+void walkFrom(const ByteSource& input, const ByteSink& output, std::string_view first) {
+  // Made once for the process: a run over many small files makes it once, not for each.
+  static constexpr KeywordTable keywords;
+  static const TextTable texts(keywords);
+  OutputRuns out(output, static_cast<std::int64_t>(kHeaderLine.size() - first.size()));
+  out.putText(first);
   try {
     walk(input, texts, out);
   } catch (...) {
@@ -336,6 +349,16 @@ void detokenise(const ByteSource& input, const ByteSink& output) {
     throw;
   }
   out.finish();
+}
+
+}  // namespace
+
+void detokenise(const ByteSource& input, const ByteSink& output) {
+  walkFrom(input, output, {});
+}
+
+void detokeniseWithHeader(const ByteSource& input, const ByteSink& output) {
+  walkFrom(input, output, kHeaderLine);
 }
 
 }  // namespace kelpra

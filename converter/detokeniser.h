@@ -20,6 +20,10 @@ inline constexpr std::size_t kBlockSize = 64 * 1024;
 // ends it, all text translated before is written, unless writing is what failed.
 void detokenise(const ByteSource& input, const ByteSink& output);
 
+// As detokenise, but the header line too: the whole text of the output from its start, the
+// header line in the first run, so that a small program takes one write.
+void detokeniseWithHeader(const ByteSource& input, const ByteSink& output);
+
 // The text of one text byte (never 0): a keyword with its blank, "TAB(", or one character.
 // Double quotes switch the string state, inside which keyword codes are characters.
 void translateByte(unsigned char byte, bool& inString, const KeywordTable& keywords,

@@ -13,4 +13,11 @@ unsigned lineNumberAt(const ByteSource& input, Offset offset) {
   return lineNumberOf(static_cast<unsigned char>(low[0]), static_cast<unsigned char>(high[0]));
 }
 
+bool isBasicProgram(const ByteSource& input) {
+  if (input.length() <= kTypeOffset) return false;
+  std::string type(1, '\0');
+  input.readAt(kTypeOffset, type);
+  return static_cast<unsigned char>(type[0]) == kBasicProgramType;
+}
+
 }  // namespace kelpra

@@ -35,4 +35,8 @@ constexpr unsigned lineNumberOf(unsigned char low, unsigned char high) {
 // The line number at the offset, read as two bytes with two reads.
 unsigned lineNumberAt(const ByteSource& input, Offset offset);
 
+// Whether the input is a BASIC program image: it reaches past its type byte, which says so
+// (an empty file is none). Asks the length, then reads the type byte if there is one.
+bool isBasicProgram(const ByteSource& input);
+
 }  // namespace kelpra

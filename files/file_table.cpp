@@ -55,6 +55,10 @@ ResolvedName FileTable::resolve(std::string_view name) const {
   return resolveName(fileSystem_, name);
 }
 
+ResolvedName FileTable::resolveExact(std::string_view name) const {
+  return resolveExactName(fileSystem_, name);
+}
+
 const OpenFile* FileTable::openFile(std::uint64_t id) const {
   const auto entry = open_.find(id);
   return entry == open_.end() ? nullptr : &entry->second;

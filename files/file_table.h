@@ -27,6 +27,8 @@ class FileTable {
 
   // The name resolved on this table's file system, once for the check and the open.
   ResolvedName resolve(std::string_view name) const;
+  // The name exactly as given (see resolveExactName), once for the check and the open.
+  ResolvedName resolveExact(std::string_view name) const;
   // True when the name leads to the file of one of the process's standard streams, which no
   // run may write.
   bool isStandardStream(const ResolvedName& name) const;

@@ -94,9 +94,12 @@ int PosixFileSystem::listDirectory(const std::string& directory,
 }
 
 FsResult<std::string> PosixFileSystem::canonicalDirectory(const std::string& directory) {
+  const bool working = directory == ".";
+  if (working && workingDirectory_) return {*workingDirectory_};
   const std::unique_ptr<char, decltype(&::free)> path(::realpath(directory.c_str(), nullptr),
                                                       &::free);
   if (!path) return {{}, errno};
+  if (working) workingDirectory_ = path.get();
   return {std::string(path.get())};
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "files/file_system.h"
 
 namespace kelpra {
 
 // The file system of this machine, through its system calls. A call interrupted by a signal
-// is made again, except close, which must not be repeated.
+// is made again, except close, which must not be repeated. The canonical path of the working
+// directory is asked once for as long as the object lives: the program never changes its
+// working directory, and a run over many names in it asks for it with each.
 class PosixFileSystem : public FileSystem {
  public:
   FsResult<FileStatus> status(const std::string& path, bool followLinks) override;
@@ -24,6 +29,9 @@ class PosixFileSystem : public FileSystem {
   int lockForWriting(Handle handle) override;
   std::vector<FileIdentity> standardStreams() override;
   int close(Handle handle) override;
+
+ private:
+  std::optional<std::string> workingDirectory_;
 };
 
 }  // namespace kelpra

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/failure_table.h"
 #include "files/file_names.h"
 #include "files/system_failures.h"
 
@@ -110,23 +111,37 @@ std::string reachedPath(FileSystem& fileSystem, std::string path, bool mayBeLink
   return canonical + (canonical.back() == '/' ? "" : "/") + split.last;
 }
 
-}  // namespace
+// The entry of the directory that stands for a component not found as typed, if any, or
+// the errno of a directory that could not be searched for one.
+using EntryFinder = FsResult<std::optional<std::string>> (*)(FileSystem& fileSystem,
+                                                             const std::string& directory,
+                                                             std::string_view component);
 
-ResolvedName resolveName(FileSystem& fileSystem, std::string_view name) {
+FsResult<std::optional<std::string>> noOtherEntry(FileSystem&, const std::string&,
+                                                  std::string_view) {
+  return {};
+}
+
+ResolvedName refusedName(int failure) {
+  ResolvedName refused;
+  refused.failure = failure;
+  return refused;
+}
+
+// Finds the name component by component, each as typed or else as the finder gives it.
+ResolvedName resolveWith(FileSystem& fileSystem, std::string_view name, EntryFinder findEntry) {
   ResolvedName resolved;
-  if (const auto failure = openNameFailure(name)) {
-    resolved.failure = failure;
-    return resolved;
-  }
   std::string path;
   std::size_t start = 0;
   if (name.front() == '/') {
     path = "/";
     start = 1;
   }
-  // Whether the last component stands on disk, and whether it may be a link.
+  // Whether the last component stands on disk, and whether it may be a link; what its own
+  // look found when it is none, which is then also what the name leads to.
   bool missing = false;
   bool mayBeLink = false;
+  std::optional<FileStatus> lastFound;
   while (true) {
     const auto slash = name.find('/', start);
     const bool last = slash == std::string_view::npos;
@@ -138,8 +153,9 @@ ResolvedName resolveName(FileSystem& fileSystem, std::string_view name) {
       const auto status = fileSystem.status(candidate, false);
       if (status.ok()) {
         mayBeLink = status.value.kind == FileKind::Link;
+        if (last && !mayBeLink) lastFound = status.value;
       } else if (status.error == ENOENT) {
-        const auto entry = caseBlindEntry(fileSystem, path, component);
+        const auto entry = findEntry(fileSystem, path, component);
         if (!entry.ok()) {
           resolved.path = candidate;
           resolved.failure = failureForSystemError(FileStep::Lookup, entry.error);
@@ -169,7 +185,9 @@ ResolvedName resolveName(FileSystem& fileSystem, std::string_view name) {
     start = slash + 1;
   }
   resolved.path = path;
-  if (!missing) {
+  if (lastFound) {
+    resolved.file = lastFound;
+  } else if (!missing) {
     const auto status = fileSystem.status(path, true);
     if (status.ok()) {
       resolved.file = status.value;
@@ -180,6 +198,18 @@ ResolvedName resolveName(FileSystem& fileSystem, std::string_view name) {
   }
   resolved.reached = reachedPath(fileSystem, path, mayBeLink);
   return resolved;
+}
+
+}  // namespace
+
+ResolvedName resolveName(FileSystem& fileSystem, std::string_view name) {
+  if (const auto failure = openNameFailure(name)) return refusedName(*failure);
+  return resolveWith(fileSystem, name, caseBlindEntry);
+}
+
+ResolvedName resolveExactName(FileSystem& fileSystem, std::string_view name) {
+  if (name.empty()) return refusedName(failures::kBadFileNameOrNumber);
+  return resolveWith(fileSystem, name, noOtherEntry);
 }
 
 bool namesSameFile(const ResolvedName& first, const ResolvedName& second) {

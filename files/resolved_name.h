@@ -11,8 +11,9 @@ namespace kelpra {
 // A name as the file system finds it, resolved once: the same resolution serves the check
 // that two names reach different files and the open, so that the two cannot disagree.
 struct ResolvedName {
-  // The path to open: the name with each component that does not exist as typed replaced by
-  // the entry of its directory that it names without regard to case.
+  // The path to open: the name as given, or (resolveName) with each component that does not
+  // exist as typed replaced by the entry of its directory that it names without regard to
+  // case.
   std::string path;
   // Where the name leads, with the links of its last component followed and its directory
   // made canonical, whether or not a file stands there yet.
@@ -28,6 +29,11 @@ struct ResolvedName {
 // up in one listing of its directory (see CaseBlindMatch); a new name keeps its last component
 // as typed.
 ResolvedName resolveName(FileSystem& fileSystem, std::string_view name);
+
+// The name exactly as given, as a shell has found it already: no lookup without regard to
+// case, and no byte refused but by the system (an empty name is refused as resolveName
+// refuses it).
+ResolvedName resolveExactName(FileSystem& fileSystem, std::string_view name);
 
 // True when the two names reach one file: they lead to the same device and inode (hard and
 // symbolic links included), or the places they reach are equal without regard to case, as

@@ -109,6 +109,8 @@ TEST(IncludeDirection, TheRulesCatchWhatTheyShould) {
       {"app/conversion_run.cpp", "console/console.h", true},
       {"app/conversion_run.cpp", "console/screen/display_model.h", false},
       {"app/main.cpp", "console/terminal/posix_console_io.h", true},
+      {"app/command_line_signals.h", "console/terminal/signal_flags.h", false},
+      {"app/command_line_signals.h", "core/replaced_signals.h", true},
       {"app/run_ends.h", "files/file_table.h", true},
       {"converter/detokeniser.cpp", "app/main.cpp", false},
       {"converter/detokeniser.cpp", "core/byte_transfers.h", true},

@@ -2,8 +2,7 @@
 
 #include <signal.h>
 
-#include <utility>
-#include <vector>
+#include "core/replaced_signals.h"
 
 namespace kelpra {
 
@@ -46,21 +45,11 @@ class SignalFlags {
   bool mayStop() const { return stopHandled_; }
 
  private:
-  struct Saved {
-    int signal;
-    struct sigaction action;
-  };
-  using Handler = void (*)(int);
-  // Replaces the signal's handling, whatever it was.
-  void replace(int signal, Handler handler);
-  // Replaces each signal's handling unless it was ignored at the start, with no moment in
-  // which one that is to stay ignored could reach its handler.
-  void replaceUnlessIgnored(const std::vector<std::pair<int, Handler>>& signals);
-  // Hands a fatal signal to the rescue, unless something else handles it.
-  void replaceUnlessHandled(int signal);
+  // Replaces the signal's handling by the flag handler, whatever it was.
+  void replace(int signal, ReplacedSignals::Handler handler);
 
   // The handling found for each signal that the run replaced, put back at the end.
-  std::vector<Saved> saved_;
+  ReplacedSignals replaced_;
   // Whether fatal signals are handled on a stack of their own.
   bool rescueStack_;
   // Whether SIGTSTP sets the flag (and may stop the process).

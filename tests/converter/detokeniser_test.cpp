@@ -48,7 +48,7 @@ TEST(TranslateByte, InAndOutOfStrings) {
       {188, false, "TAB(", false}, {188, true, "~", true},        {200, false, "MEM ", false},
       {200, true, "H", true},      {150, true, "~", true},        {128, true, "~", true},
       {191, true, "~", true},      {192, true, "@", true},        {218, true, "Z", true},
-      {219, true, "[", true},   {250, true, ":", true},        {255, true, "?", true},
+      {219, true, "[", true},      {250, true, ":", true},        {255, true, "?", true},
       {251, false, ";", false},    {252, false, "<", false},      {253, false, "=", false},
       {254, false, ">", false},    {255, false, "?", false},      {144, false, "RESTORE ", false},
       {223, true, "_", true},      {224, true, " ", true},        {220, true, "\\", true},
@@ -59,6 +59,26 @@ TEST(TranslateByte, InAndOutOfStrings) {
     translateByte(static_cast<unsigned char>(c.byte), inString, keywords, text);
     EXPECT_EQ(text, c.text) << c.byte << " in string " << c.inString;
     EXPECT_EQ(inString, c.inStringAfter) << c.byte;
+  }
+}
+
+TEST(VzImage, ABasicProgramReachesPastItsTypeByteWhichSaysSo) {
+  const std::string type(1, static_cast<char>(kBasicProgramType));
+  const struct {
+    std::string image;
+    bool basic;
+  } cases[] = {
+      {"", false},
+      {std::string(kTypeOffset, '\xf0'), false},  // ends before its type byte
+      {std::string(kTypeOffset, '\0') + type, true},
+      {test::smallImage(), true},
+      {ProgramImage(241).line(10, "A").endLink().bytes(), false},
+  };
+  for (const auto& c : cases) {
+    const MemoryFile input(c.image);
+    EXPECT_EQ(isBasicProgram(input), c.basic) << c.image.size();
+    // Nothing is read where there is no type byte.
+    EXPECT_EQ(input.transfers().size(), c.image.size() > std::size_t{kTypeOffset} ? 1u : 0u);
   }
 }
 
@@ -181,6 +201,24 @@ TEST(Detokenise, ReadsInWindowsAndWritesInRunsOfAtMost64KiB) {
   }
   EXPECT_EQ(written, output.bytes().size());
   EXPECT_GT(written, 4 * kBlockSize);
+}
+
+// The header line in the first run: a small program takes one write.
+TEST(Detokenise, WithTheHeaderLineTheWholeOutputFromItsStart) {
+  ProgramImage big;
+  for (unsigned number = 1; big.bytes().size() < 2 * kBlockSize; ++number) {
+    big.line(number, bytesOf({144, 196, 34, 200, 34}));
+  }
+  for (const std::string& image : {test::smallImage(), big.endLink().bytes(), std::string()}) {
+    const MemoryFile input(image);
+    const MemoryFile output;
+    detokeniseWithHeader(input, output);
+    EXPECT_EQ(output.bytes(), convert(image));
+    const auto& writes = output.transfers();
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes[0].offset, 0);
+    EXPECT_EQ(writes.size(), (output.bytes().size() + kBlockSize - 1) / kBlockSize);
+  }
 }
 
 TEST(Detokenise, AFullMediumKeepsEveryByteThatFits) {

@@ -177,5 +177,40 @@ TEST_F(ResolvedNameTest, NamesThatCannotBeOpenedCarryTheirFailure) {
   for (const auto& c : cases) EXPECT_EQ(resolveName(fs_, c.name).failure, c.failure) << c.name;
 }
 
+// Names from a command line, which a shell has found already: each component as given, no
+// listing, and no byte refused that the system takes.
+TEST_F(ResolvedNameTest, AnExactNameIsUsedAsGiven) {
+  fs_.addFile("a\tb*?.vz", "odd");
+  const struct {
+    std::string name;
+    std::optional<std::string> bytes;
+    std::optional<int> failure;
+    const char* reached;
+  } cases[] = {
+      {"game.vz", "lower", std::nullopt, "/work/game.vz"},
+      {"GAME.VZ", "upper", std::nullopt, "/work/GAME.VZ"},
+      {"Game.vz", std::nullopt, std::nullopt, "/work/Game.vz"},  // missing as given
+      {"Sub/Game.VZ", "game", std::nullopt, "/work/Sub/Game.VZ"},
+      {"SUB/Game.VZ", std::nullopt, kPathNotFound, ""},
+      {"Sub/up.bas", "lower", std::nullopt, "/work/game.vz"},
+      {"a\tb*?.vz", "odd", std::nullopt, "/work/a\tb*?.vz"},
+      {"*.vz", std::nullopt, std::nullopt, "/work/*.vz"},
+      {"", std::nullopt, kBadFileNameOrNumber, ""},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = fs_.listings();
+    const ResolvedName resolved = resolveExactName(fs_, c.name);
+    EXPECT_EQ(fs_.listings(), before) << c.name;
+    EXPECT_EQ(resolved.failure, c.failure) << c.name;
+    if (c.failure) continue;
+    EXPECT_EQ(resolved.path, c.name);
+    EXPECT_EQ(resolved.reached, c.reached) << c.name;
+    EXPECT_EQ(resolved.file.has_value(), c.bytes.has_value()) << c.name;
+    if (c.bytes) {
+      EXPECT_EQ(fs_.bytesOf(resolved.path), c.bytes) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelpra

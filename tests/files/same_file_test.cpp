@@ -1,5 +1,3 @@
-#include "files/resolved_name.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +5,8 @@
 #include <string>
 
 #include "files/posix_file_system.h"
+#include "files/reached_files.h"
+#include "files/resolved_name.h"
 #include "tests/support/in_temp_dir.h"
 
 namespace kelpra {
@@ -59,11 +59,24 @@ TEST_F(SameFileTest, NamesThatReachOneFile) {
       {"", "", false},
   };
   PosixFileSystem fs;
+  ReachedFiles all;
   for (const auto& c : cases) {
     const ResolvedName first = resolveName(fs, c.first);
     const ResolvedName second = resolveName(fs, c.second);
     EXPECT_EQ(namesSameFile(first, second), c.same) << c.first << " " << c.second;
     EXPECT_EQ(namesSameFile(second, first), c.same) << c.second << " " << c.first;
+    ReachedFiles one;
+    one.add(first);
+    EXPECT_EQ(one.reachedBy(second), c.same) << c.first << " " << c.second;
+    all.add(first);
+  }
+  // Among many names: reached when namesSameFile says so of any of them.
+  for (const auto& c : cases) {
+    const ResolvedName second = resolveName(fs, c.second);
+    bool any = false;
+    for (const auto& other : cases)
+      any = any || namesSameFile(resolveName(fs, other.first), second);
+    EXPECT_EQ(all.reachedBy(second), any) << c.second;
   }
   const ResolvedName here = resolveName(fs, dir_.path());
   EXPECT_TRUE(namesSameFile(here, resolveName(fs, ".")));

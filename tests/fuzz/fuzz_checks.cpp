@@ -97,6 +97,19 @@ void checkDetokenise(const std::uint8_t* data, std::size_t size) {
     require(transfer.size <= kBlockSize, "windows of at most a block");
     read = transfer.offset + static_cast<std::int64_t>(transfer.size);
   }
+  // With the header line: the same output from its start, the header in the first run.
+  const test::MemoryFile whole;
+  detokeniseWithHeader(test::MemoryFile(image), whole);
+  require(whole.bytes() == output.bytes(), "detokeniseWithHeader = the header and the walk");
+  next = 0;
+  for (std::size_t i = 0; i < whole.transfers().size(); ++i) {
+    const auto& write = whole.transfers()[i];
+    require(static_cast<std::size_t>(write.offset) == next, "writes follow each other from 0");
+    next += write.size;
+    require(write.size <= kBlockSize, "runs of at most a block");
+    require(i + 1 == whole.transfers().size() || next % kBlockSize == 0,
+            "runs end at block boundaries");
+  }
 }
 
 void checkReplyParser(const std::uint8_t* data, std::size_t size) {

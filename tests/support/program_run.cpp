@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 
 #include "tests/support/test_files.h"
@@ -19,7 +20,13 @@ ProgramResult runProgram(const std::string& program, std::string_view input,
                          const std::string& directory, const RunOptions& options) {
   const TempDir streams;
   const std::string inputPath = streams / "stdin";
+  const std::string errorsPath = streams / "stderr";
   writeFile(inputPath, input);
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   int output[2];
   if (::pipe(output) != 0) throw std::runtime_error("pipe failed");
 
@@ -28,10 +35,13 @@ ProgramResult runProgram(const std::string& program, std::string_view input,
   if (child == 0) {
     ::setsid();
     const int in = ::open(inputPath.c_str(), O_RDONLY);
-    if (in < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
+    const int errors = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || errors < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
     ::dup2(in, STDIN_FILENO);
     ::dup2(output[1], STDOUT_FILENO);
+    ::dup2(errors, STDERR_FILENO);
     ::close(in);
+    ::close(errors);
     ::close(output[0]);
     ::close(output[1]);
     if (options.outputClosed) ::close(STDOUT_FILENO);
@@ -44,7 +54,7 @@ ProgramResult runProgram(const std::string& program, std::string_view input,
                          ::setuid(*options.user) != 0)) {
       ::_exit(125);
     }
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(output[1]);
@@ -65,6 +75,8 @@ ProgramResult runProgram(const std::string& program, std::string_view input,
   ::waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  if (fileExists(errorsPath)) result.errors = readFile(errorsPath);
+  std::fputs(result.errors.c_str(), stderr);
   return result;
 }
 

@@ -63,6 +63,11 @@ PtyScreen::PtyScreen(const std::string& program, const std::string& directory,
   vterm_screen_set_callbacks(screen_, &callbacks, this);
   vterm_screen_reset(screen_, 1);
 
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   child_ = ::fork();
   if (child_ < 0) throw std::runtime_error("fork failed");
   if (child_ == 0) {
@@ -99,7 +104,7 @@ PtyScreen::PtyScreen(const std::string& program, const std::string& directory,
     ::unsetenv("LC_ALL");
     ::unsetenv("LC_CTYPE");
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
 }

@@ -31,6 +31,8 @@ struct PtyOptions {
   std::string typedAhead = {};
   // The program's limit of address space in KiB (as `ulimit -v`); none when 0.
   long addressSpaceKiB = 0;
+  // The arguments after the program's name.
+  std::vector<std::string> arguments = {};
 };
 
 // A program running on a pseudo-terminal, its screen read back through a terminal emulator.
