@@ -74,12 +74,10 @@ void ByteFile::writeAt(Offset offset, std::string_view bytes, CallSite site) con
 
 std::int64_t ByteFile::length(CallSite site) const {
   const OpenFile& file = open(site);
+  // An input is read as the file it was when it was opened.
+  if (file.inputLength) return *file.inputLength;
   const auto status = table_->fileSystem().status(file.handle);
   if (!status.ok()) throw RunFailure(failureForSystemError(FileStep::Read, status.error), site);
-  // An input whose length changed since it was opened is no longer the file it was.
-  if (file.inputLength && status.value.size != *file.inputLength) {
-    throw RunFailure(failures::kInputPastEndOfFile, site);
-  }
   return status.value.size;
 }
 

@@ -173,13 +173,17 @@ void FileTable::close(const ByteFile& file, CallSite site) {
 }
 
 void FileTable::closeInput(const ByteFile& file, CallSite site) {
-  try {
-    file.length(site);
-  } catch (const RunFailure&) {
-    close(file, site);
-    throw;
+  std::optional<int> failure;
+  if (const OpenFile* open = file.table_ == this ? openFile(file.id_) : nullptr) {
+    const auto status = fileSystem_.status(open->handle);
+    if (!status.ok()) {
+      failure = failureForSystemError(FileStep::Read, status.error);
+    } else if (open->inputLength && status.value.size != *open->inputLength) {
+      failure = kInputPastEndOfFile;
+    }
   }
   close(file, site);
+  if (failure) throw RunFailure(*failure, site);
 }
 
 void FileTable::closeAll(CallSite site) {

@@ -35,8 +35,8 @@ class FileTable {
   // Opens the file the name leads to for reading, read-only. Nothing when no file stands
   // there; only regular files are opened. The file is an input: it is what it held when it
   // was opened, so its length is the one it had then, bytes beyond it read as 0 and are never
-  // asked for, and a read that finds fewer bytes than that length holds, or a length that
-  // has changed, fails with "Input past end of file".
+  // asked for, and a read that finds fewer bytes than that length holds fails with "Input
+  // past end of file"; closeInput finds a length that changed since.
   std::optional<ByteFile> openToRead(const ResolvedName& name, CallSite site = CallSite::current());
   // Opens the file the name leads to for writing and empties it, or creates it empty when
   // it is missing, through symbolic links as a shell's ">" follows them. An existing file

@@ -321,11 +321,11 @@ TEST_F(FileTableTest, AnInputIsTheFileItWasWhenItWasOpened) {
   const ByteFile input = *toRead("SHARED.VZ");
   EXPECT_EQ(bytesOf(input, 2), "AB");
   EXPECT_EQ(input.length(), 2);
-  // What is written later lies beyond the input's length: it reads as 0, and the length
-  // that changed is a failure.
+  // What is written later lies beyond the input's length: it reads as 0, its length stays
+  // what it was, and closing it finds the length that changed.
   output.writeAt(2, "C");
   EXPECT_EQ(bytesOf(input, 3), std::string("AB\0", 3));
-  EXPECT_EQ(failureOf([&] { input.length(); }), kInputPastEndOfFile);
+  EXPECT_EQ(input.length(), 2);
   EXPECT_EQ(failureOf([&] { files_.closeInput(input); }), kInputPastEndOfFile);
   EXPECT_EQ(failureOf([&] { input.length(); }), kBadFileNameOrNumber);
   // Bytes that went missing are not made up.
