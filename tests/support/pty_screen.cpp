@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +20,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "tests/support/dialogue_texts.h"
 
 namespace kelpra::test {
 
@@ -292,8 +295,7 @@ void PtyScreen::sendSignal(int signal) {
   ::kill(child_, signal);
 }
 
-bool PtyScreen::waitForState(int option, bool (*reached)(int), bool endCounts,
-                             int milliseconds) {
+bool PtyScreen::waitForState(int option, bool (*reached)(int), bool endCounts, int milliseconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (!endStatus_ && std::chrono::steady_clock::now() < deadline) {
     int status = 0;
@@ -384,8 +386,34 @@ bool sameSettings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+bool hasWrittenText(const PtyScreen& screen, std::string_view text) {
+  // The characters written, without the escape sequences and the line ends between them.
+  std::string plain;
+  const std::string& written = screen.written();
+  for (std::size_t at = 0; at < written.size(); ++at) {
+    const char c = written[at];
+    if (c == '\x1b') {
+      if (at + 1 < written.size() && written[at + 1] == '[') {
+        at += 2;
+        while (at < written.size() && !(written[at] >= 0x40 && written[at] <= 0x7e)) ++at;
+      } else {
+        ++at;
+      }
+      continue;
+    }
+    if (c == '\r' || c == '\n' || c == '\a' || c == '\b') continue;
+    plain += c;
+  }
+  return plain.find(text) != std::string::npos;
+}
+
 int answerKeyWait(PtyScreen& screen) {
-  if (!screen.waitForKeyRead()) return -1;
+  // A wait for a key seen before the key wait is shown could be the question's: a key typed
+  // then would be dropped by the key wait.
+  if (!screen.waitUntil([&] { return hasWrittenText(screen, kKeyWait); }) ||
+      !screen.waitForKeyRead()) {
+    return -1;
+  }
   screen.type(" ");
   return screen.waitForExit();
 }

@@ -125,8 +125,10 @@ class PtyScreen {
   VTermScreen* screen_ = nullptr;
 };
 
-// Answers the key wait after a failure or a break: a key once the program waits for it. The
-// exit status, as waitForExit gives it.
+// True when the program has written the text, however the rows wrapped or scrolled it.
+bool hasWrittenText(const PtyScreen& screen, std::string_view text);
+// Answers the key wait after a failure or a break: a key once the program has written the
+// key wait's text and then waits for the key. The exit status, as waitForExit gives it.
 int answerKeyWait(PtyScreen& screen);
 
 // The screen's rows and cursor, for a failure message.
