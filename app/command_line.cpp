@@ -94,19 +94,30 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   // says of the order; nothing is printed.
   opterr = 0;
   optind = 0;
+  // What the argument that getopt_long could not take was.
+  const auto refused = [&](int code) {
+    const std::string word = argv[static_cast<std::size_t>(optind - 1)];
+    const bool isLong = word.rfind("--", 0) == 0;
+    const std::string named =
+        isLong ? word.substr(0, word.find('=')) : "-" + std::string(1, static_cast<char>(optopt));
+    if (code == ':') return named + " needs a name";
+    if (isLong && optopt != 0) return named + " takes no value";
+    if (isLong) return "unknown option " + named;
+    return "unknown option " + named + " (a FILE whose name starts with - goes behind --)";
+  };
   std::optional<std::string> output;
   bool each = false;
   Conversions conversions;
   const int argc = static_cast<int>(words.size());
   while (true) {
-    const int code = ::getopt_long(argc, argv.data(), "-o:enh", longOptions.data(), nullptr);
+    const int code = ::getopt_long(argc, argv.data(), "-:o:enh", longOptions.data(), nullptr);
     if (code == -1) break;
     switch (code) {
       case 1:
         conversions.files.emplace_back(optarg);
         break;
       case 'o':
-        if (output) return UsageError{};
+        if (output) return UsageError{"-o given twice"};
         output = optarg;
         break;
       case 'e':
@@ -120,21 +131,22 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case kVersionCode:
         return VersionWanted{};
       default:
-        return UsageError{};
+        return UsageError{refused(code)};
     }
   }
   // Behind "--" everything is a FILE.
   for (int i = optind; i < argc; ++i) conversions.files.emplace_back(argv[i]);
 
   const bool toStandardOutput = !each && (!output || *output == kStandardChannelName);
-  if (conversions.files.empty() || (output && each) ||
-      (conversions.keepExisting && toStandardOutput)) {
-    return UsageError{};
-  }
-  if (output && conversions.files.size() != 1) return UsageError{};
+  if (conversions.files.empty()) return UsageError{"no FILE"};
+  if (output && each) return UsageError{"-o and -e do not go together"};
+  if (conversions.keepExisting && toStandardOutput) return UsageError{"-n needs -o OUT or -e"};
+  if (output && conversions.files.size() != 1) return UsageError{"-o takes one FILE only"};
   const auto standardInput =
       std::find(conversions.files.begin(), conversions.files.end(), kStandardChannelName);
-  if (each && standardInput != conversions.files.end()) return UsageError{};
+  if (each && standardInput != conversions.files.end()) {
+    return UsageError{"-e has no name to put a file beside standard input (-)"};
+  }
   if (each) {
     conversions.destination = ToFilesBeside{};
   } else if (!toStandardOutput) {

@@ -27,7 +27,10 @@ struct Conversions {
 };
 struct HelpWanted {};
 struct VersionWanted {};
-struct UsageError {};
+// What is wrong with the command line, as one line says it before the usage.
+struct UsageError {
+  std::string reason;
+};
 using CommandLine = std::variant<Conversions, HelpWanted, VersionWanted, UsageError>;
 
 // The FILE (and the OUT of -o) that stands for a standard channel.
@@ -44,7 +47,7 @@ std::span<const CommandLineOption> commandLineOptions();
 
 // The one line of the usage that a usage error shows on standard error, and the whole usage
 // that --help shows.
-inline constexpr std::string_view kUsageLine = "usage: kelpra [-o OUT | -e [-n]] [--] FILE...";
+inline constexpr std::string_view kUsageLine = "usage: kelpra [-o OUT | -e] [-n] [--] FILE...";
 std::string helpText();
 
 // The arguments after the program's name, parsed with getopt_long: options and FILEs in any

@@ -22,6 +22,9 @@ std::vector<int> notedSignals() {
 }  // namespace
 
 CommandLineSignals::CommandLineSignals() {
+  struct sigaction found {};
+  closedPipeIgnored_ = ::sigaction(SIGPIPE, nullptr, &found) == 0 &&
+                       (found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_IGN;
   replaced_.replace(SIGPIPE, flagAction(SIG_IGN));
   replaced_.replace(SIGXFSZ, flagAction(SIG_IGN));
   std::vector<std::pair<int, ReplacedSignals::Handler>> noted;

@@ -15,7 +15,12 @@ class CommandLineSignals {
  public:
   CommandLineSignals();
 
+  // True when a closed pipe was ignored when the run started: it stays so, and the run that
+  // meets one ends without dying of it.
+  bool closedPipeIgnored() const { return closedPipeIgnored_; }
+
  private:
+  bool closedPipeIgnored_ = false;
   ReplacedSignals replaced_;
 };
 

@@ -24,6 +24,17 @@ using namespace failures;
 
 enum class FileEnd { Converted, Rejected, Failed, LeftAlone };
 
+// A name as a message shows it: a control byte (below 32, or 127) as "?", so that no name
+// can move the cursor or change the colours of a terminal that shows the message.
+std::string shownName(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) c = '?';
+  }
+  return shown;
+}
+
 // A sink that notes whether a write failed, so that a failure of the walk is told of the file
 // it concerns.
 class WatchedSink : public ByteSink {
@@ -234,7 +245,7 @@ void FileConversions::closeQuietly() {
 }
 
 void FileConversions::say(std::string_view name, std::string_view text) const {
-  writeLine(channels_.errors, "kelpra: " + std::string(name) + ": " + std::string(text));
+  writeLine(channels_.errors, "kelpra: " + shownName(name) + ": " + std::string(text));
 }
 
 }  // namespace

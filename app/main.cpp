@@ -26,13 +26,19 @@ constexpr int kRejected = 1;
 constexpr int kFailed = 2;
 constexpr int kBroken = 130;
 
-// A closed standard descriptor would otherwise be taken by the first file opened.
-void occupyStandardDescriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+// A closed standard descriptor would otherwise be taken by the first file opened: each is
+// held by /dev/null. The channels of the command line know which were closed: those read
+// and write nothing, and a text for a closed standard output is a failure, not a success.
+kelpra::StandardChannels occupyStandardDescriptors() {
+  kelpra::StandardChannels channels;
+  for (int* channel : {&channels.input, &channels.output, &channels.errors}) {
+    const int fd = *channel;
     if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
       ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+      *channel = -1;
     }
   }
+  return channels;
 }
 
 int exitStatus(kelpra::RunOutcome outcome) {
@@ -52,12 +58,12 @@ int exitStatus(kelpra::RunOutcome outcome) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  occupyStandardDescriptors();
+  const kelpra::StandardChannels channels = occupyStandardDescriptors();
   kelpra::ProgramEnd end;
   if (argc > 1) {
     kelpra::PosixFileSystem fileSystem;
     end = kelpra::runCommandLine(std::vector<std::string>(argv + 1, argv + argc), fileSystem,
-                                 kelpra::StandardChannels{});
+                                 channels);
   } else {
     // Settles the channels and switches the interrupt key off before the first output; going
     // out of scope puts the signal handling back as it was found.

@@ -32,18 +32,24 @@ bool mustWait(int error) {
   return error == EINTR || error == EAGAIN || error == EWOULDBLOCK;
 }
 
-// A regular file on the descriptor, read at offsets through it.
+// A regular file on the descriptor, read at offsets through it as the file it was when it was
+// opened: its length then is its length, bytes beyond it read as 0 and are never asked for,
+// and a read that finds fewer bytes than that length holds fails with "Input past end of
+// file", so that no byte is made up.
 class DescriptorSource : public ByteSource {
  public:
-  explicit DescriptorSource(int descriptor) : descriptor_(descriptor) {}
+  DescriptorSource(int descriptor, std::int64_t length)
+      : descriptor_(descriptor), length_(length) {}
 
   void readAt(Offset offset, std::string& buffer, CallSite site) const override {
     checkOffset(offset, site);
+    const auto asked = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(length_ - offset, 0, std::int64_t(buffer.size())));
     std::size_t got = 0;
-    while (got < buffer.size()) {
-      const ssize_t part = ::pread(descriptor_, buffer.data() + got, buffer.size() - got,
+    while (got < asked) {
+      const ssize_t part = ::pread(descriptor_, buffer.data() + got, asked - got,
                                    static_cast<off_t>(offset) + static_cast<off_t>(got));
-      if (part == 0) break;
+      if (part == 0) throw RunFailure(kInputPastEndOfFile, site);
       if (part < 0) {
         if (errno == EINTR) continue;
         throw RunFailure(failureForSystemError(FileStep::Read, errno), site);
@@ -53,16 +59,11 @@ class DescriptorSource : public ByteSource {
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got), buffer.end(), '\0');
   }
 
-  std::int64_t length(CallSite site) const override {
-    struct stat status;
-    if (::fstat(descriptor_, &status) != 0) {
-      throw RunFailure(failureForSystemError(FileStep::Read, errno), site);
-    }
-    return status.st_size;
-  }
+  std::int64_t length(CallSite) const override { return length_; }
 
  private:
   int descriptor_;
+  std::int64_t length_;
 };
 
 // The bytes of a stream, read to its end.
@@ -106,6 +107,7 @@ std::string readToEnd(int descriptor, const CallSite& site) {
 
 void StreamSink::writeAt(Offset offset, std::string_view bytes, CallSite site) const {
   checkOffset(offset, site);
+  if (descriptor_ < 0) throw RunFailure(kBadFileNameOrNumber, site);
   if (offset != next_) throw RunFailure(kBadRecordNumber, site);
   std::size_t put = 0;
   while (put < bytes.size()) {
@@ -123,11 +125,14 @@ void StreamSink::writeAt(Offset offset, std::string_view bytes, CallSite site) c
 }
 
 std::unique_ptr<ByteSource> openStream(int descriptor, CallSite site) {
+  if (descriptor < 0) throw RunFailure(kBadFileNameOrNumber, site);
   struct stat status;
   if (::fstat(descriptor, &status) != 0) {
     throw RunFailure(failureForSystemError(FileStep::Open, errno), site);
   }
-  if (S_ISREG(status.st_mode)) return std::make_unique<DescriptorSource>(descriptor);
+  if (S_ISREG(status.st_mode)) {
+    return std::make_unique<DescriptorSource>(descriptor, status.st_size);
+  }
   if (S_ISDIR(status.st_mode)) throw RunFailure(kPathFileAccessError, site);
   if (!S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode)) {
     throw RunFailure(kBadFileMode, site);
@@ -142,11 +147,12 @@ std::optional<FileIdentity> regularFileOn(int descriptor) {
                       static_cast<std::uint64_t>(status.st_ino)};
 }
 
-void writeLine(int descriptor, std::string_view line) {
-  writeText(descriptor, std::string(line) + "\n");
+int writeLine(int descriptor, std::string_view line) {
+  return writeText(descriptor, std::string(line) + "\n");
 }
 
-void writeText(int descriptor, std::string_view text) {
+int writeText(int descriptor, std::string_view text) {
+  if (descriptor < 0) return kBadFileNameOrNumber;
   std::size_t put = 0;
   while (put < text.size()) {
     const ssize_t part = ::write(descriptor, text.data() + put, text.size() - put);
@@ -155,9 +161,10 @@ void writeText(int descriptor, std::string_view text) {
     } else if (part < 0 && errno == EINTR) {
       continue;
     } else {
-      return;
+      return failureForSystemError(FileStep::Write, part == 0 ? ENOSPC : errno);
     }
   }
+  return 0;
 }
 
 }  // namespace kelpra

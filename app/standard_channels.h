@@ -12,7 +12,8 @@
 
 namespace kelpra {
 
-// The standard channels of a run from the command line, as descriptors.
+// The standard channels of a run from the command line, as descriptors; -1 for one that was
+// closed when the program started, which neither reads nor writes anything.
 struct StandardChannels {
   int input = STDIN_FILENO;
   int output = STDOUT_FILENO;
@@ -46,9 +47,9 @@ std::unique_ptr<ByteSource> openStream(int descriptor, CallSite site = CallSite:
 // Which file the descriptor writes or reads, when it is a regular file.
 std::optional<FileIdentity> regularFileOn(int descriptor);
 
-// Writes the text, or the line and its line feed, to the descriptor as well as it can: a
-// message has nowhere else to go.
-void writeText(int descriptor, std::string_view text);
-void writeLine(int descriptor, std::string_view line);
+// Writes the text, or the line and its line feed, to the descriptor: 0, or the failure number
+// of a write that did not take it all.
+int writeText(int descriptor, std::string_view text);
+int writeLine(int descriptor, std::string_view line);
 
 }  // namespace kelpra

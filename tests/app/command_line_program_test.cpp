@@ -36,7 +36,10 @@ using test::writeFile;
 const std::string kOtherImage = ProgramImage().line(20, "\x8c A=1").endLink().bytes();
 const std::string kOtherConverted = test::kHeader + "20 LET  A=1\r\n0 ";
 const std::string kMachineCode = ProgramImage(241).line(10, "A").endLink().bytes();
-const std::string kUsage = std::string(kUsageLine) + "\n";
+// What standard error holds after a usage error: what is wrong, then the usage line.
+std::string usage(const std::string& reason) {
+  return "kelpra: " + reason + "\n" + std::string(kUsageLine) + "\n";
+}
 
 std::string linkTarget(const std::string& path) {
   char target[4096];
@@ -249,7 +252,15 @@ TEST(CommandLineProgram, CommandLinesAndTheFilesAndStatusesTheyGive) {
        "",
        {},
        kOtherImage},
-      {"an unknown option", folder, {}, {}, {"-x", "GAME.VZ"}, 2, "", kUsage, {}},
+      {"an unknown option",
+       folder,
+       {},
+       {},
+       {"-x", "GAME.VZ"},
+       2,
+       "",
+       usage("unknown option -x (a FILE whose name starts with - goes behind --)"),
+       {}},
       {"-o with several files",
        folder,
        {},
@@ -257,10 +268,18 @@ TEST(CommandLineProgram, CommandLinesAndTheFilesAndStatusesTheyGive) {
        {"-o", "A.BAS", "GAME.VZ", "other.vz"},
        2,
        "",
-       kUsage,
+       usage("-o takes one FILE only"),
        {}},
-      {"options without a file", folder, {}, {}, {"-e"}, 2, "", kUsage, {}},
-      {"-e with standard input", folder, {}, {}, {"-e", "-"}, 2, "", kUsage, {}},
+      {"options without a file", folder, {}, {}, {"-e"}, 2, "", usage("no FILE"), {}},
+      {"-e with standard input",
+       folder,
+       {},
+       {},
+       {"-e", "-"},
+       2,
+       "",
+       usage("-e has no name to put a file beside standard input (-)"),
+       {}},
   };
   for (const auto& c : cases) check(c);
 }
@@ -405,6 +424,44 @@ TEST(CommandLineProgram, AReaderThatStopsEarlyEndsTheRunQuietlyBySigpipe) {
   const auto result = test::runProgram("/bin/bash", "", dir.path(), options);
   EXPECT_EQ(result.output, std::to_string(128 + SIGPIPE) + "\n");
   EXPECT_EQ(result.errors, "");
+}
+
+// A standard channel that was closed when the program started, or that takes nothing, is a
+// failure of what was to go there, never a success; a closed pipe that was ignored when the
+// program started stays ignored, and the run that meets one ends as a failure, quietly; a
+// name is shown without the control bytes it holds.
+TEST(CommandLineProgram, ChannelsThatTakeNothingAreFailures) {
+  const TempDir dir;
+  writeFile(dir / "BIG.VZ", bigImage());
+  writeFile(dir / "GAME.VZ", smallImage());
+  const std::string kelpra = "'" + test::kelpraBinary() + "'";
+  const struct {
+    std::string script;
+    std::string output;
+    std::string errors;
+  } cases[] = {
+      {kelpra + " GAME.VZ >&-; echo $?", "2\n",
+       "kelpra: standard output: Bad file name or number\n"},
+      {kelpra + " -o NEW.BAS GAME.VZ >&-; echo $?", "0\n", ""},
+      {kelpra + " - <&- > /dev/null; echo $?", "2\n",
+       "kelpra: standard input: Bad file name or number\n"},
+      {kelpra + " --help > /dev/full; echo $?", "2\n", "kelpra: standard output: Disk full\n"},
+      {kelpra + " --version >&-; echo $?", "2\n",
+       "kelpra: standard output: Bad file name or number\n"},
+      {"trap '' PIPE; " + kelpra +
+           " BIG.VZ GAME.VZ | head -c 100 > /dev/null; "
+           "echo ${PIPESTATUS[0]}",
+       "2\n", ""},
+      {kelpra + " $'\\e[31mred\\a.vz'; echo $?", "2\n", "kelpra: ?[31mred?.vz: File not found\n"},
+  };
+  for (const auto& c : cases) {
+    test::RunOptions options;
+    options.arguments = {"-c", c.script};
+    const auto result = test::runProgram("/bin/bash", "", dir.path(), options);
+    EXPECT_EQ(result.output, c.output) << c.script;
+    EXPECT_EQ(result.errors, c.errors) << c.script;
+  }
+  EXPECT_EQ(readFile(dir / "NEW.BAS"), kConverted);
 }
 
 // Each run first converts GAME.VZ to standard output, then waits for standard input: the

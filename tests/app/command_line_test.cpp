@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
 #include <string>
 #include <vector>
 
@@ -72,26 +71,34 @@ TEST(CommandLine, OptionsAndFilesInAnyOrder) {
   ::unsetenv("POSIXLY_CORRECT");
 }
 
-TEST(CommandLine, UsageErrors) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"-x", "GAME.VZ"},
-      {"--bogus", "GAME.VZ"},
-      {"-x", "--help"},  // the unknown option comes first
-      {"GAME.VZ", "-o"},
-      {"-o", "A.BAS", "A.VZ", "B.VZ"},
-      {"-o", "A.BAS"},
-      {"-o", "A.BAS", "-o", "B.BAS", "A.VZ"},
-      {"-o", "A.BAS", "-e", "A.VZ"},
-      {"-n", "A.VZ"},
-      {"-n", "-o", "-", "A.VZ"},
-      {"-e"},
-      {"--"},
-      {"-e", "A.VZ", "-"},
-      {"--help=x"},
+TEST(CommandLine, UsageErrorsSayWhatIsWrong) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* reason;
+  } cases[] = {
+      {{"-x", "GAME.VZ"}, "unknown option -x (a FILE whose name starts with - goes behind --)"},
+      {{"-dash.vz"}, "unknown option -d (a FILE whose name starts with - goes behind --)"},
+      {{"--bogus", "GAME.VZ"}, "unknown option --bogus"},
+      {{"-x", "--help"}, "unknown option -x (a FILE whose name starts with - goes behind --)"},
+      {{"GAME.VZ", "-o"}, "-o needs a name"},
+      {{"GAME.VZ", "--output"}, "--output needs a name"},
+      {{"--help=x"}, "--help takes no value"},
+      {{"-o", "A.BAS", "A.VZ", "B.VZ"}, "-o takes one FILE only"},
+      {{"-o", "A.BAS"}, "no FILE"},
+      {{"-o", "A.BAS", "-o", "B.BAS", "A.VZ"}, "-o given twice"},
+      {{"-o", "A.BAS", "-e", "A.VZ"}, "-o and -e do not go together"},
+      {{"-n", "A.VZ"}, "-n needs -o OUT or -e"},
+      {{"-n", "-o", "-", "A.VZ"}, "-n needs -o OUT or -e"},
+      {{"-e"}, "no FILE"},
+      {{"--"}, "no FILE"},
+      {{"-e", "A.VZ", "-"}, "-e has no name to put a file beside standard input (-)"},
   };
-  for (const auto& arguments : cases) {
-    EXPECT_EQ(described(parseCommandLine(arguments)), "usage")
-        << ::testing::PrintToString(arguments);
+  for (const auto& c : cases) {
+    const CommandLine commandLine = parseCommandLine(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<UsageError>(commandLine))
+        << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(std::get<UsageError>(commandLine).reason, c.reason)
+        << ::testing::PrintToString(c.arguments);
   }
 }
 

@@ -504,8 +504,14 @@ TEST_F(StandardOutputTest, HelpVersionAndUsage) {
   } cases[] = {
       {{"--help"}, RunOutcome::Converted, helpText(), ""},
       {{"--version"}, RunOutcome::Converted, versionText() + "\n", ""},
-      {{"--bogus", "GAME.VZ"}, RunOutcome::Failed, "", std::string(kUsageLine) + "\n"},
-      {{"-o", "A", "B", "C"}, RunOutcome::Failed, "", std::string(kUsageLine) + "\n"},
+      {{"--bogus", "GAME.VZ"},
+       RunOutcome::Failed,
+       "",
+       "kelpra: unknown option --bogus\n" + std::string(kUsageLine) + "\n"},
+      {{"-o", "A", "B", "C"},
+       RunOutcome::Failed,
+       "",
+       "kelpra: -o takes one FILE only\n" + std::string(kUsageLine) + "\n"},
   };
   for (const auto& c : cases) {
     Channels channels;
