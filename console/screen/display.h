@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/text/character_set.h"
+
 namespace kelpra {
 
 // The display's size in columns and rows.
@@ -35,8 +37,11 @@ class Display {
   // Blanks the display and puts the cursor at the start, hidden: it shows only while a key is
   // awaited for a reply.
   virtual void clear(std::string& out) = 0;
-  // Writes a text where the cursor stands: the bell, line ends for 13 and 10, characters.
-  virtual void write(std::string_view text, std::string& out) = 0;
+  // How the display shows the bytes of a text.
+  virtual const CharacterSet& charset() const = 0;
+  // Writes a text where the cursor stands: the bell, line ends for 13 and 10, and each of
+  // its characters as the display shows them (see writeCharacter).
+  void write(std::string_view text, std::string& out);
   // Column 1 of a new line.
   virtual void lineEnd(std::string& out) = 0;
 
@@ -55,6 +60,9 @@ class Display {
                           std::optional<EditedReply> editing, std::string& out) = 0;
 
  protected:
+  // Writes one character of a text, its bytes taking the columns, where the cursor stands.
+  virtual void writeCharacter(std::string_view bytes, int columns, std::string& out) = 0;
+
   // A display is copied only as what it is.
   Display() = default;
   Display(const Display&) = default;

@@ -30,31 +30,15 @@ void DisplayModel::clear(std::string& out) {
   sequences::hideCursor(out);
 }
 
-void DisplayModel::write(std::string_view text, std::string& out) {
-  for (std::size_t at = 0; at < text.size();) {
-    const char byte = text[at];
-    if (byte == '\a') {
-      out += '\a';
-      ++at;
-      continue;
-    }
-    if (byte == '\r' || byte == '\n') {
-      lineEnd(out);
-      ++at;
-      continue;
-    }
-    const TextUnit unit = charset_.unitAt(text, at);
-    const std::string_view bytes = text.substr(at, unit.size);
-    at += unit.size;
-    leaveEditing(out);
-    Cell cell{std::string(bytes), std::string(), unit.columns};
-    charset_.appendGlyph(cell.glyph, bytes);
-    const int columns = shownColumns(cell, width_);
-    lines_.back().push_back(std::move(cell));
-    if (wrapsBefore(column_, columns, width_)) advanceRow(out);
-    out += shownGlyph(lines_.back().back(), width_);
-    column_ += columns;
-  }
+void DisplayModel::writeCharacter(std::string_view bytes, int columns, std::string& out) {
+  leaveEditing(out);
+  Cell cell{std::string(bytes), std::string(), columns};
+  charset_.appendGlyph(cell.glyph, bytes);
+  const int shown = shownColumns(cell, width_);
+  lines_.back().push_back(std::move(cell));
+  if (wrapsBefore(column_, shown, width_)) advanceRow(out);
+  out += shownGlyph(lines_.back().back(), width_);
+  column_ += shown;
 }
 
 void DisplayModel::lineEnd(std::string& out) {

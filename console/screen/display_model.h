@@ -39,7 +39,7 @@ class DisplayModel final : public Display {
   // The cursor's row on the screen, within the text area, and its column.
   int row() const { return cursorRow_ - top_ + 1; }
   int column() const override { return column_; }
-  const CharacterSet& charset() const { return charset_; }
+  const CharacterSet& charset() const override { return charset_; }
   // What a row of the screen shows, one cell per column.
   Row rowCells(int row) const;
   // The cells of the cursor's line so far: where something shown on the line from now on
@@ -48,10 +48,6 @@ class DisplayModel final : public Display {
 
   // Blanks every row, last one included, and puts the cursor at row 1, column 1, hidden.
   void clear(std::string& out) override;
-  // Writes a text behind the cursor's line: the bell, line ends for 13 and 10, characters;
-  // a character that arrives in the pending-wrap state, or a wide one that does not fit into
-  // the row, goes to the next row.
-  void write(std::string_view text, std::string& out) override;
   // Column 1 of the next row, or of the same row after the text area scrolled up; a new line.
   void lineEnd(std::string& out) override;
   // Makes the cursor's line hold `cells` from its cell `from` on, and redraws what changed.
@@ -79,6 +75,10 @@ class DisplayModel final : public Display {
   void repaint(std::string& out) const;
 
  private:
+  // Writes the character behind the cursor's line; one that arrives in the pending-wrap
+  // state, or a wide one that does not fit into the row, goes to the next row.
+  void writeCharacter(std::string_view bytes, int columns, std::string& out) override;
+
   // A row of a line, as a row of the screen shows it; no line for a row below them all.
   struct RowRef {
     const Line* line = nullptr;

@@ -11,24 +11,9 @@ void TeletypeDisplay::clear(std::string&) {
   column_ = 1;
 }
 
-void TeletypeDisplay::write(std::string_view text, std::string& out) {
-  for (std::size_t at = 0; at < text.size();) {
-    const char byte = text[at];
-    if (byte == '\a') {
-      out += '\a';
-      ++at;
-      continue;
-    }
-    if (byte == '\r' || byte == '\n') {
-      lineEnd(out);
-      ++at;
-      continue;
-    }
-    const TextUnit unit = charset_.unitAt(text, at);
-    charset_.appendGlyph(out, text.substr(at, unit.size));
-    column_ += unit.columns;
-    at += unit.size;
-  }
+void TeletypeDisplay::writeCharacter(std::string_view bytes, int columns, std::string& out) {
+  charset_.appendGlyph(out, bytes);
+  column_ += columns;
 }
 
 void TeletypeDisplay::lineEnd(std::string& out) {

@@ -24,7 +24,7 @@ class TeletypeDisplay final : public Display {
 
   // Only the column goes back to 1: a teletype cannot blank what it shows.
   void clear(std::string& out) override;
-  void write(std::string_view text, std::string& out) override;
+  const CharacterSet& charset() const override { return charset_; }
   void lineEnd(std::string& out) override;
   void beginReply(std::string_view question) override;
   void showReply(const EditedReply& reply, std::string& out) override;
@@ -35,6 +35,8 @@ class TeletypeDisplay final : public Display {
                   std::optional<EditedReply> editing, std::string& out) override;
 
  private:
+  void writeCharacter(std::string_view bytes, int columns, std::string& out) override;
+
   // Moves the cursor back over the columns with backspaces.
   void backspace(int columns, std::string& out);
 

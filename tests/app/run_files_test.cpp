@@ -226,29 +226,13 @@ TEST_F(RunFilesTest, OnlyTheInputAndTheOutputAreTouched) {
   for (const auto& c : cases) check(c);
 }
 
-// True when the user can enter the directory, wherever it lies.
-bool reaches(uid_t user, const std::string& directory) {
-  return test::inChild([&] {
-           return ::setgid(user) == 0 && ::setuid(user) == 0 &&
-                  ::access(directory.c_str(), X_OK) == 0;
-         }) == 0;
-}
-
 TEST_F(RunFilesTest, WhatTheRunningUserMayReadAndWrite) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
-  const passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr) GTEST_SKIP() << "no user 'nobody' to run the program as";
-  const uid_t user = nobody->pw_uid;
   const TempDir dir;
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
-  if (!reaches(user, dir.path())) {
-    GTEST_SKIP() << "user 'nobody' cannot reach " << dir.path()
-                 << " (a directory above it is closed to others); set TMPDIR to one they can";
-  }
-  // The program runs from a copy of its own there, wherever the checkout lies.
-  const std::string program = dir / "kelpra";
-  writeFile(program, readFile(test::kelpraBinary()));
-  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+  std::string skip;
+  const auto other = test::otherUserIn(dir.path(), skip);
+  if (!other) GTEST_SKIP() << skip;
+  const uid_t user = other->user;
+  const std::string& program = other->program;
 
   const auto make = [&](const std::string& name, std::string_view bytes, uid_t owner, gid_t group,
                         mode_t mode) {

@@ -204,32 +204,17 @@ TEST(RunGuards, AReadLeaseOnTheInputStaysUnbroken) {
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-// True when the user can enter the directory, wherever it lies.
-bool reaches(uid_t user, const std::string& directory) {
-  return test::inChild([&] {
-           return ::setgid(user) == 0 && ::setuid(user) == 0 &&
-                  ::access(directory.c_str(), X_OK) == 0;
-         }) == 0;
-}
-
 // In a folder that the running user may search but not list, a name in another case is found
 // by trying its spellings; where they are too many to try, the run fails instead of taking
 // the name for missing, so that it never reads nothing for a program that is there, nor makes
 // a second file beside one it could not see.
 TEST(RunGuards, AFolderThatCannotBeListedIsNeverTakenForEmpty) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
-  const passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr) GTEST_SKIP() << "no user 'nobody' to run the program as";
-  const uid_t user = nobody->pw_uid;
   const TempDir dir;
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
-  if (!reaches(user, dir.path())) {
-    GTEST_SKIP() << "user 'nobody' cannot reach " << dir.path()
-                 << " (a directory above it is closed to others); set TMPDIR to one they can";
-  }
-  const std::string program = dir / "kelpra";
-  writeFile(program, readFile(test::kelpraBinary()));
-  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+  std::string skip;
+  const auto other = test::otherUserIn(dir.path(), skip);
+  if (!other) GTEST_SKIP() << skip;
+  const uid_t user = other->user;
+  const std::string& program = other->program;
   const std::string hidden = dir / "HIDDEN";
   ASSERT_EQ(::mkdir(hidden.c_str(), 0733), 0);
   ASSERT_EQ(::chmod(hidden.c_str(), 0733), 0);

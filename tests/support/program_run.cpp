@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,40 @@
 #include "tests/support/test_files.h"
 
 namespace kelpra::test {
+
+std::optional<OtherUser> otherUserIn(const std::string& directory, std::string& skip) {
+  if (::geteuid() != 0) {
+    skip = "needs root to run the program as another user";
+    return std::nullopt;
+  }
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) {
+    skip = "no user 'nobody' to run the program as";
+    return std::nullopt;
+  }
+  const uid_t user = nobody->pw_uid;
+  // Whether the user can enter the directory, wherever it lies.
+  const auto reaches = [&] {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const bool entered =
+          ::setgid(user) == 0 && ::setuid(user) == 0 && ::access(directory.c_str(), X_OK) == 0;
+      ::_exit(entered ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  if (::chmod(directory.c_str(), 0777) != 0 || !reaches()) {
+    skip = "user 'nobody' cannot reach " + directory +
+           " (a directory above it is closed to others); set TMPDIR to one they can";
+    return std::nullopt;
+  }
+  const std::string program = directory + "/kelpra";
+  writeFile(program, readFile(kelpraBinary()));
+  ::chmod(program.c_str(), 0755);
+  return OtherUser{user, program};
+}
 
 ProgramResult runProgram(const std::string& program, std::string_view input,
                          const std::string& directory, const RunOptions& options) {

@@ -39,6 +39,17 @@ struct RunOptions {
 ProgramResult runProgram(const std::string& program, std::string_view input,
                          const std::string& directory, const RunOptions& options = {});
 
+// Another user to run the program as, 'nobody', and a copy of the program in a directory
+// that they may run (the checkout may lie where they cannot reach it).
+struct OtherUser {
+  uid_t user;
+  std::string program;
+};
+// The other user for a directory of the test's, which is opened to everyone; nullopt, with
+// why in `skip`, where a test cannot act as another user: not root, no such user, or a
+// directory above it closed to them.
+std::optional<OtherUser> otherUserIn(const std::string& directory, std::string& skip);
+
 // The program itself.
 inline std::string kelpraBinary() {
   return KELPRA_BINARY;
