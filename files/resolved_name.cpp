@@ -142,6 +142,13 @@ ResolvedName resolveWith(FileSystem& fileSystem, std::string_view name, EntryFin
   bool missing = false;
   bool mayBeLink = false;
   std::optional<FileStatus> lastFound;
+  // A name whose lookup fails where it stands: a component that is missing or that the file
+  // system refused to look at.
+  const auto refusedAt = [&](std::string candidate, int error) {
+    resolved.path = std::move(candidate);
+    resolved.failure = failureForSystemError(FileStep::Lookup, error);
+    return resolved;
+  };
   while (true) {
     const auto slash = name.find('/', start);
     const bool last = slash == std::string_view::npos;
@@ -156,25 +163,17 @@ ResolvedName resolveWith(FileSystem& fileSystem, std::string_view name, EntryFin
         if (last && !mayBeLink) lastFound = status.value;
       } else if (status.error == ENOENT) {
         const auto entry = findEntry(fileSystem, path, component);
-        if (!entry.ok()) {
-          resolved.path = candidate;
-          resolved.failure = failureForSystemError(FileStep::Lookup, entry.error);
-          return resolved;
-        }
+        if (!entry.ok()) return refusedAt(candidate, entry.error);
         if (entry.value) {
           candidate = path + *entry.value;
           mayBeLink = true;
         } else if (last) {
           missing = true;
         } else {
-          resolved.path = candidate;
-          resolved.failure = failureForSystemError(FileStep::Lookup, ENOENT);
-          return resolved;
+          return refusedAt(candidate, ENOENT);
         }
       } else {
-        resolved.path = candidate;
-        resolved.failure = failureForSystemError(FileStep::Lookup, status.error);
-        return resolved;
+        return refusedAt(candidate, status.error);
       }
     }
     if (last) {
